@@ -1,0 +1,23 @@
+#!/bin/sh
+# Checks that the build and test tools are on the machine. Installs what is
+# missing with apt-get when run as root; otherwise says what to install.
+missing=""
+need() { # need <package> <test command...>
+  package=$1; shift
+  "$@" >/dev/null 2>&1 || missing="$missing $package"
+}
+need cmake command -v cmake
+need g++ command -v g++
+need make command -v make
+need libgtest-dev test -f /usr/include/gtest/gtest.h
+
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "Installing:$missing"
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing && exit 0
+  echo "apt-get could not install:$missing" >&2
+  exit 1
+fi
+echo "Missing packages. Install them with:" >&2
+echo "  sudo apt-get install$missing" >&2
+exit 1

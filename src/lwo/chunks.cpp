@@ -1,0 +1,72 @@
+// Readers of the chunks that carry the model: each copies what it keeps out of
+// the file block into arrays of its own.
+#include <string_view>
+
+#include "lwo/lwo.h"
+#include "run/run.h"
+
+constexpr int PointRecordSize = 12;
+constexpr int PolygonRecordSize = 10;
+
+void GrabPoints(const uint8_t* data, int32_t size) {
+  std::vector<ObjectPoint>& points = State.Object.Points.emplace();
+  AllocateArray(points, size / PointRecordSize, "GrabPoints: out of memory!\n");
+  for (ObjectPoint& point : points) {
+    point = {SwapFloat(data), SwapFloat(data + 4), SwapFloat(data + 8)};
+    data += PointRecordSize;
+  }
+}
+
+void GrabPoly(const uint8_t* data, int32_t size) {
+  std::vector<ObjectPolygon>& polygons = State.Object.Polygons.emplace();
+  AllocateArray(polygons, size / PolygonRecordSize, "GrabPoly: out of memory!\n");
+  const uint8_t* end = data + size;
+  for (ObjectPolygon& polygon : polygons) {
+    if (SwapWord(data) != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+    polygon.Vertices[0] = SwapWord(data + 2);
+    polygon.Vertices[1] = SwapWord(data + 4);
+    polygon.Vertices[2] = SwapWord(data + 6);
+    polygon.Surface = static_cast<int16_t>(SwapWord(data + 8));
+    if (polygon.Surface > State.Surfaces.SurfaceCount)
+      FatalError("GrabPols: Inconsistent number of surfaces from base frame!\n");
+    data += PolygonRecordSize;
+  }
+  // A record cut short by the chunk's end.
+  if (data < end) {
+    if (end - data >= 2 && SwapWord(data) != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+    FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n");
+  }
+}
+
+// Takes a NUL-terminated name (one without its NUL ends at the chunk's end)
+// and moves past it, its NUL and the pad NUL that makes it even.
+static std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end) {
+  const uint8_t* start = cursor;
+  while (cursor < end && *cursor != 0) cursor++;
+  std::string_view name(reinterpret_cast<const char*>(start), cursor - start);
+  if (cursor < end) cursor++;
+  if (cursor < end && *cursor == 0) cursor++;
+  return name;
+}
+
+void GrabSurfaceTable(const uint8_t* data, int32_t size) {
+  static const struct {
+    const char* Tag;
+    uint8_t Value;
+  } tags[] = {
+      {"_DD", AttrTwoSided},  {"_LU", AttrTranslucent}, {"_CL", AttrMasked},      {"_MD", AttrModulated},
+      {"_PH", AttrPlaceholder}, {"_UL", AttrUnlit},     {"_FL", AttrFlat},        {"_RF", AttrEnvironment},
+      {"_NS", AttrNoFiltering},
+  };
+  SurfaceTable& surfaces = State.Surfaces;
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) {
+    // Every SRFS chunk of the object adds to the one table.
+    if (surfaces.SurfaceCount >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
+    std::string_view name = TakeName(cursor, end);
+    uint8_t& attributes = surfaces.Attributes[surfaces.SurfaceCount];
+    attributes = 0;
+    for (const auto& tag : tags)
+      if (name.find(tag.Tag) != std::string_view::npos) attributes |= tag.Value;
+    surfaces.SurfaceCount++;
+  }
+}

@@ -1,0 +1,17 @@
+// The closing reports: the class file and the console's surface table and
+// bounding box.
+#pragma once
+
+#include <string>
+
+void WriteClassFile(const std::string& meshName);
+double GetCollisionHeight();
+double GetCollisionRadius();
+
+void PrintSurfaceTable();
+void PrintBoundingBox();
+
+// printf's "%.<decimals>f", rounding halves of the exact value away from zero.
+std::string FormatFixed(double value, int decimals);
+// printf's "%g" with the same rounding and a three-digit exponent.
+std::string FormatGeneral(double value);

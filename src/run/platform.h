@@ -1,0 +1,11 @@
+// The few things this tool needs from the operating system beyond standard C++.
+#pragma once
+
+#include <cstdio>
+
+// Opens a file for binary reading; a directory is not a file that opens.
+FILE* OpenInputFile(const char* path);
+
+// Reads one key press without echo and without Enter when standard input is a
+// terminal, else one byte. Returns the byte, or 0 at end of input or on error.
+int ReadKeyPress();

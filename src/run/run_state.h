@@ -1,0 +1,103 @@
+// The one record of run-wide state and the tables it holds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ObjectPoint {
+  float X, Y, Z;  // object units, as the file gives them
+};
+
+struct ObjectPolygon {
+  uint16_t Vertices[3];  // point indices of corners 0, 1, 2
+  int16_t Surface;       // counted from 1
+};
+
+struct PolygonUV {
+  float U[3];
+  float V[3];
+};
+
+// What one object file gave. Points and Polygons are absent until their
+// chunk has been read; a chunk too short for one record leaves them empty.
+struct LoadedObject {
+  std::optional<std::vector<ObjectPoint>> Points;
+  std::optional<std::vector<ObjectPolygon>> Polygons;
+  std::vector<PolygonUV> UVTable;  // empty when the object has no UVCV chunk
+};
+
+constexpr int MaxSurfaces = 16;
+
+// Entry i belongs to the triangles whose Surface is i + 1.
+struct SurfaceTable {
+  uint8_t Attributes[MaxSurfaces];
+  std::optional<std::string> TextureNames[MaxSurfaces];
+  int32_t SurfaceCount;
+};
+
+// Attribute byte: the low two bits are one field, every higher bit a flag.
+enum : uint8_t {
+  AttrTwoSided = 1,
+  AttrTranslucent = 2,
+  AttrMasked = 3,
+  AttrModulated = 4,
+  AttrPlaceholder = 8,
+  AttrUnlit = 16,
+  AttrFlat = 32,
+  AttrEnvironment = 64,
+  AttrNoFiltering = 128,
+};
+
+constexpr int MaxSequences = 128;
+
+struct SequenceTable {
+  int32_t LastIndex;  // -1 when no sequence was opened
+  std::string Names[MaxSequences];
+  int32_t StartFrames[MaxSequences];
+  float Rates[MaxSequences];  // 0 when the script gave none
+};
+
+// Output units (1/256 object unit), output axes.
+struct ModelBounds {
+  int32_t MinX, MinY, MinZ;
+  int32_t MaxX, MaxY, MaxZ;
+};
+
+// The data file's 48-byte header; the fixed words never change in a run.
+struct DataHeader {
+  uint16_t NumPolys;
+  uint16_t NumVertices;
+  uint16_t FixedWords[2];   // offsets 4 and 6
+  uint32_t FixedLongs[10];  // offsets 8 to 44
+};
+
+struct AnivHeader {
+  uint16_t NumFrames;
+  uint16_t FrameSize;
+};
+
+// Records as the model files store them, built byte by byte.
+constexpr size_t MeshVertexSize = 8;
+constexpr size_t MeshTriangleSize = 16;
+
+struct RunState {
+  int DebugOutput;
+  int PauseAtExit;
+  int WarningCount;
+  bool BaseFrame;  // set until the first object file of the run is loaded
+  DataHeader Data;
+  AnivHeader Aniv;
+  // The current frame: MeshTriangle and MeshVertex records back to back.
+  std::vector<uint8_t> FrameTriangles;
+  std::vector<uint8_t> FrameVertices;
+  LoadedObject Object;
+  SurfaceTable Surfaces;
+  SequenceTable Sequences;
+  ModelBounds Bounds;
+  FILE* Script;  // open from set-up to the finish
+};
+
+extern RunState State;

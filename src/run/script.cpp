@@ -1,0 +1,211 @@
+// The conversion script, the frame loop and the finishing sequence.
+#include <cstdlib>
+#include <cstring>
+
+#include "mesh/mesh.h"
+#include "report/report.h"
+#include "run/platform.h"
+#include "run/run.h"
+
+constexpr int MaxLineLength = 254;
+constexpr char ScriptMagic[] = "MDLFAB";
+constexpr char ScriptExtension[] = ".mfs";
+
+// The script is read as a text file of the system it was written on: CR LF is
+// one line end and Ctrl-Z ends the text.
+static bool ScriptEnded;
+
+static int ReadScriptChar() {
+  if (ScriptEnded) return EOF;
+  int c = getc(State.Script);
+  if (c == '\r') {
+    int next = getc(State.Script);
+    if (next == '\n') return '\n';
+    if (next != EOF) ungetc(next, State.Script);
+  }
+  if (c == EOF && ferror(State.Script)) FatalError("Error reading scriptfile!\n");
+  if (c == EOF || c == 0x1A) {
+    ScriptEnded = true;
+    return EOF;
+  }
+  return c;
+}
+
+// Reads up to and including the next line end, at most MaxLineLength
+// characters, and drops the line end. A NUL byte ends the line's text.
+static void ReadScriptLine(char (&line)[MaxLineLength + 2]) {
+  memset(line, 0, sizeof line);
+  for (int length = 0; length < MaxLineLength;) {
+    int c = ReadScriptChar();
+    if (c == EOF) break;
+    line[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  size_t length = strlen(line);
+  if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+}
+
+static bool HasControlCharacter(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath) {
+  size_t slash = scriptPath.find_last_of("\\/");
+  std::string_view lastComponent =
+      slash == std::string_view::npos ? scriptPath : scriptPath.substr(slash + 1);
+  size_t meshEnd = lastComponent.find(ScriptExtension);
+  if (meshEnd == std::string_view::npos) return std::nullopt;
+  std::string prefix(scriptPath.substr(0, scriptPath.find(ScriptExtension)));
+  return ScriptNames{prefix + "_d.3d", prefix + "_a.3d", std::string(lastComponent.substr(0, meshEnd))};
+}
+
+float ReadRate(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+  const char* start = p;
+  if (*p == '+' || *p == '-') p++;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; p++) digits++;
+  if (*p == '.')
+    for (p++; *p >= '0' && *p <= '9'; p++) digits++;
+  if (digits == 0) return 0.0f;
+  if (*p == 'e' || *p == 'E') {
+    const char* exponent = p + 1;
+    if (*exponent == '+' || *exponent == '-') exponent++;
+    if (*exponent >= '0' && *exponent <= '9') {
+      p = exponent;
+      while (*p >= '0' && *p <= '9') p++;
+    }
+  }
+  // The span is a plain decimal number, which strtod converts exactly.
+  std::string number(start, p);
+  return static_cast<float>(strtod(number.c_str(), nullptr));
+}
+
+void ApplyDirective(const char* line) {
+  SequenceTable& sequences = State.Sequences;
+  if (strncmp(line + 1, "ANIM", 4) == 0) {
+    const char* name = strlen(line) > 6 ? line + 6 : "";
+    if (sequences.LastIndex + 1 >= MaxSequences)
+      FatalError("Too many animation sequences - at most 128 are allowed!\n");
+    if (HasControlCharacter(name)) FatalError("Invalid character in #ANIM name!\n");
+    sequences.LastIndex++;
+    sequences.Names[sequences.LastIndex] = name;
+    sequences.StartFrames[sequences.LastIndex] = State.Aniv.NumFrames;
+  } else if (strncmp(line + 1, "FPS", 3) == 0) {
+    if (sequences.LastIndex < 0) {
+      printf("WARNING - #FPS line before any #ANIM line ignored!\n");
+      State.WarningCount++;
+      return;
+    }
+    sequences.Rates[sequences.LastIndex] = strlen(line) > 5 ? ReadRate(line + 5) : 0.0f;
+  }
+}
+
+void ResetModelState() {
+  State.BaseFrame = true;
+  State.Bounds = {9999999, 9999999, 9999999, -9999999, -9999999, -9999999};
+  State.Surfaces.SurfaceCount = 0;
+}
+
+static ScriptNames OpenScript(const char* scriptPath) {
+  State.Script = scriptPath ? OpenInputFile(scriptPath) : nullptr;
+  if (!State.Script) FatalError("Can't open scriptfile!\n");
+  ScriptEnded = false;
+  printf("Parsing script %s...\n", scriptPath);
+
+  std::optional<ScriptNames> names = DeriveScriptNames(scriptPath);
+  if (!names) FatalError("Scriptfile must have a .mfs extension!\n");
+  if (HasControlCharacter(names->MeshName)) FatalError("Invalid character in script name!\n");
+
+  for (const char* expected = ScriptMagic; *expected; expected++)
+    if (ReadScriptChar() != *expected) FatalError("Invalid scriptfile!\n");
+
+  State.Sequences = SequenceTable{};
+  State.Sequences.LastIndex = -1;
+  ResetModelState();
+  return *names;
+}
+
+// True when a triangle of the frame has a non-zero U of its first corner.
+static bool FrameHasTextureMapping() {
+  const std::vector<uint8_t>& triangles = State.FrameTriangles;
+  for (size_t offset = 0; offset < triangles.size(); offset += MeshTriangleSize)
+    if (triangles[offset + 8] != 0) return true;
+  return false;
+}
+
+// Values the frame loop keeps for one run.
+struct FrameLoop {
+  bool TextureFound = false;
+  uint16_t BaseNumPolys = 0;
+  uint16_t BaseNumVertices = 0;
+};
+
+// Stores the frame just built: the base frame creates the model files, every
+// later one must match it and is appended.
+static void StoreFrame(const ScriptNames& names, FrameLoop& loop) {
+  AnivHeader& aniv = State.Aniv;
+  if (aniv.NumFrames == UINT16_MAX) FatalError("Too many frames - the model format holds at most 65535!\n");
+  aniv.NumFrames++;
+  if (aniv.NumFrames == 1) {
+    loop.BaseNumPolys = State.Data.NumPolys;
+    loop.BaseNumVertices = State.Data.NumVertices;
+    if (!WriteDataFile(names.DataPath.c_str()))
+      FatalError("Error writing data file - either the file is write-protected or the disk is full!\n");
+    if (!WriteAnivFile(names.AnivPath.c_str()))
+      FatalError("Error writing aniv file - either the file is write-protected or the disk is full!\n");
+    loop.TextureFound = FrameHasTextureMapping();
+    return;
+  }
+  if (State.Data.NumPolys != loop.BaseNumPolys)
+    FatalError("Model does have the same number of polys as the base model!\n");
+  if (State.Data.NumVertices != loop.BaseNumVertices)
+    FatalError("Model does have the same number of vertices as the base model!\n");
+  if (!AppendAnivFrame(names.AnivPath.c_str()))
+    FatalError("Error appending to aniv file - either the file is write-protected or the disk is full!\n");
+}
+
+void ConvertScript(const char* scriptPath) {
+  FrameLoop loop;
+  ScriptNames names = OpenScript(scriptPath);
+
+  char line[MaxLineLength + 2];
+  while (!ScriptEnded) {
+    ReadScriptLine(line);
+    if (line[0] == '\0' || line[0] == ';') continue;
+    if (line[0] == '#') {
+      ApplyDirective(line);
+      continue;
+    }
+    if (State.DebugOutput) printf("\n");
+    printf("Converting %s as frame %d...\n", line, State.Aniv.NumFrames);
+    if (UnrealLoadLWO(line, State.Data.NumPolys, State.Data.NumVertices))
+      StoreFrame(names, loop);
+    else
+      printf("Can't read %s!\n", line);
+    FreeFrameBuffers();
+  }
+
+  fclose(State.Script);
+  State.Script = nullptr;
+  PrintSurfaceTable();
+  if (!loop.TextureFound) {
+    printf("\nWARNING - No texture mapping information found!\n");
+    State.WarningCount++;
+  }
+  AnivHeader& aniv = State.Aniv;
+  if (aniv.NumFrames == 0) {
+    printf("\nNo files converted!\n");
+    return;
+  }
+  aniv.FrameSize = static_cast<uint16_t>(State.Data.NumVertices * 8);
+  if (!UpdateAnivLength(names.AnivPath.c_str())) FatalError("Error updating length of file!\n");
+  printf("\n%d frames -- %d vertices and %d tris per frame\n", aniv.NumFrames, State.Data.NumVertices,
+         State.Data.NumPolys);
+  PrintBoundingBox();
+  PrintWarningSummary();
+  WriteClassFile(names.MeshName);
+}

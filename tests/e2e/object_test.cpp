@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "e2e.h"
+
+using lwob::Bytes;
+using lwob::Writer;
+
+static const std::string Parsing = Banner + "Parsing script s.mfs...\n";
+
+// Lays the objects out as a.lwo, b.lwo, ... and a script listing them.
+static RunResult ConvertObjects(const std::vector<Bytes>& objects, const std::vector<std::string>& options = {}) {
+  TempDir dir;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < objects.size(); i++) {
+    lines.push_back(std::string(1, char('a' + i)) + ".lwo");
+    WriteFile(dir / lines.back(), objects[i]);
+  }
+  WriteFile(dir / "s.mfs", Script(lines));
+  std::vector<std::string> args = options;
+  args.push_back("s.mfs");
+  return RunMdlfab(dir, args);
+}
+
+static std::string LoopOutput(const RunResult& run) {
+  return Between(run.Out, "Converting", SurfaceTableHeading);
+}
+
+static Bytes Chunk(const char* id, size_t size) {
+  return Writer().Chunk(id, Bytes(size, 0)).Build();
+}
+
+TEST(ObjectFile, ChunkTraceShowsWalkAndSkippedChunks) {
+  Bytes base = Writer()
+                   .Surfaces({"Body"})
+                   .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}})
+                   .Chunk("TEXT", Bytes(25, 'x'))  // odd size: one pad byte follows
+                   .Chunk("pnts", Bytes(12, 0))
+                   .Triangles({{0, 1, 2, 1}, {0, 3, 1, 1}, {0, 2, 3, 1}, {1, 3, 2, 1}})
+                   .Build();
+  Bytes trailing = base;
+  trailing.insert(trailing.end(), {'J', 'U', 'N', 'K', 0xFF, 0xFF, 0xFF, 0xFF});  // beyond the form
+  Bytes later = Writer()
+                    .Surfaces({"Body"})
+                    .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}})
+                    .Chunk("UVCV", {})
+                    .Triangles({{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}})
+                    .Build();
+  RunResult run = ConvertObjects({trailing, later}, {"-d"});
+  EXPECT_EQ(LoopOutput(run),
+            "Converting a.lwo as frame 0...\n"
+            "Chunk SRFS - 6 bytes - OK\n"
+            "Chunk PNTS - 48 bytes - OK\n"
+            "Chunk TEXT - 25 bytes - IGNORING\n"
+            "Chunk pnts - 12 bytes - IGNORING\n"
+            "Chunk POLS - 40 bytes - OK\n"
+            "\nConverting b.lwo as frame 1...\n"
+            "Chunk SRFS - 6 bytes - IGNORING\n"
+            "Chunk PNTS - 48 bytes - OK\n"
+            "Chunk UVCV - 0 bytes - IGNORING\n"
+            "Chunk POLS - 40 bytes - OK\n");
+}
+
+TEST(ObjectFile, ObjectWithoutPointsOrPolygonsGivesNoFrame) {
+  Bytes surfacesOnly = Writer().Surfaces({"A"}).Build();
+  Bytes formTypeOnly = Writer().Build();
+  Bytes noPolygons = Writer().Points({{0, 0, 0}}).Build();
+  Bytes noPoints = Writer().Triangles({}).Build();
+  // The first object gave the surfaces; the base frame's own are skipped.
+  RunResult run = ConvertObjects({surfacesOnly, formTypeOnly, noPolygons, noPoints, Tetrahedron()}, {"-d"});
+  EXPECT_EQ(LoopOutput(run),
+            "Converting a.lwo as frame 0...\nChunk SRFS - 2 bytes - OK\nCan't read a.lwo!\n"
+            "\nConverting b.lwo as frame 0...\nCan't read b.lwo!\n"
+            "\nConverting c.lwo as frame 0...\nChunk PNTS - 12 bytes - OK\nCan't read c.lwo!\n"
+            "\nConverting d.lwo as frame 0...\nChunk POLS - 0 bytes - OK\nCan't read d.lwo!\n"
+            "\nConverting e.lwo as frame 0...\nChunk SRFS - 6 bytes - IGNORING\nChunk PNTS - 48 bytes - OK\n"
+            "Chunk POLS - 40 bytes - OK\n");
+  EXPECT_EQ(run.Status, 0);
+}
+
+TEST(ObjectFile, OverflowWarningIsStrictAndOncePerObject) {
+  const std::string warning = "    WARNING - Vertex overflow -- model too large!\n";
+  struct Case {
+    std::vector<std::vector<lwob::Point>> PointChunks;
+    bool Warns;
+  };
+  const Case cases[] = {
+      {{{{128.0f, -128.0f, 0}}}, false},
+      {{{{0, 0, -128.5f}}}, true},
+      {{{{200, 0, 0}, {0, 300, 0}, {0, 0, -400}}}, true},
+      {{{{NAN, INFINITY, 0}}}, true},  // infinity is beyond 128, NaN is not
+      {{{{NAN, -NAN, NAN}}}, false},
+      {{{{0, 129, 0}}, {{0, 0, 0}}}, true},  // every PNTS chunk counts
+  };
+  for (const Case& c : cases) {
+    Writer object;
+    for (const auto& points : c.PointChunks) object.Points(points);
+    RunResult run = ConvertObjects({object.Triangles({}).Build(), object.Triangles({}).Build()});
+    std::string perObject = c.Warns ? warning : "";
+    EXPECT_EQ(LoopOutput(run), "Converting a.lwo as frame 0...\n" + perObject +
+                                   "Converting b.lwo as frame 1...\n" + perObject);
+  }
+}
+
+TEST(ObjectFile, DamagedFilesStopTheRun) {
+  Bytes tetra = Tetrahedron();
+  auto cut = [](Bytes bytes, size_t length) {
+    bytes.resize(length);
+    return bytes;
+  };
+  auto patch = [](Bytes bytes, size_t index, uint8_t value) {
+    bytes[index] = value;
+    return bytes;
+  };
+  std::vector<std::string> seventeen(17, "S");
+  struct Case {
+    Bytes Object;
+    std::string Message;
+  };
+  const std::string noForm = "LoadFile: Invalid LWO - No FORM ID at start of file!\n";
+  const std::string truncated = "LoadFile: Invalid LWO - Truncated file!\n";
+  const std::string badSize = "LoadFile: Invalid LWO - Bad chunk size!\n";
+  const std::string onlyTris = "GrabPoly: Mesh must have only tris!\n";
+  const std::string surfaces = "GrabPols: Inconsistent number of surfaces from base frame!\n";
+  Bytes quadPolygon = Writer().Surfaces({"S"}).Triangles({{0, 1, 2}}).Polygon({0, 1, 2, 3}, 1).Build();
+  const Case cases[] = {
+      {{}, noForm},
+      {{'F', 'O', 'R'}, noForm},
+      {patch(tetra, 0, 'f'), noForm},
+      {cut(tetra, 11), truncated},
+      {patch(Writer().Build(), 11, '2'), "LoadFile: Invalid LWO - Not a Lightwave object!\n"},
+      {Writer().Build(-2), badSize},
+      {Writer().Build(20), truncated},                       // form claims a chunk the file lacks
+      {cut(Chunk("TEXT", 4), 18), truncated},                // chunk header cut short by the file
+      {Writer().Chunk("TEXT", Bytes(4, 0)).Build(8), badSize},  // chunk header past the form
+      {Writer().Chunk("TEXT", {}, -2).Build(), badSize},
+      {cut(Chunk("TEXT", 100), 60), truncated},              // chunk data cut short by the file
+      {Writer().Chunk("TEXT", Bytes(100, 0)).Build(50), badSize},  // chunk data past the form
+      {quadPolygon, onlyTris},
+      {Writer().Chunk("POLS", {0, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0, 3}).Build(), "GrabPoly: Invalid LWO - Truncated polygon!\n"},
+      {Writer().Chunk("POLS", {0, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0, 4}).Build(), onlyTris},
+      {Writer().Chunk("POLS", {0, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0}).Build(), "GrabPoly: Invalid LWO - Truncated polygon!\n"},
+      {Writer().Surfaces({"S"}).Triangles({{0, 1, 2, 1}, {0, 1, 2, 2}}).Build(), surfaces},
+      {Writer().Triangles({{0, 1, 2, 1}}).Surfaces({"S"}).Build(), surfaces},
+      {Writer().Surfaces(seventeen).Build(), "GrabSurfaceTable: Too many surfaces in object!"},
+      {Writer()
+           .Surfaces(std::vector<std::string>(10, "S"))
+           .Surfaces(std::vector<std::string>(7, "T"))
+           .Build(),
+       "GrabSurfaceTable: Too many surfaces in object!"},
+  };
+  for (size_t i = 0; i < std::size(cases); i++) {
+    RunResult run = ConvertObjects({cases[i].Object});
+    EXPECT_EQ(run.Out, Parsing + "Converting a.lwo as frame 0...\n" + cases[i].Message + "\n") << "case " << i;
+    EXPECT_EQ(run.Status, 255) << "case " << i;
+  }
+}
+
+TEST(ObjectFile, DamagedChunkPrintsNoTraceLine) {
+  Bytes object = Writer().Points({{0, 0, 0}}).Chunk("TEXT", {}, -1).Build();
+  RunResult run = ConvertObjects({object}, {"-d"});
+  EXPECT_EQ(run.Out, Parsing +
+                         "\nConverting a.lwo as frame 0...\n"
+                         "Chunk PNTS - 12 bytes - OK\n"
+                         "LoadFile: Invalid LWO - Bad chunk size!\n\n");
+}
+
+TEST(ObjectFile, SurfaceLimitsAndLaterFrames) {
+  Bytes sixteen = Writer()
+                      .Surfaces(std::vector<std::string>(16, "S"))
+                      .Points({{0, 0, 0}})
+                      .Triangles({{0, 0, 0, 16}})
+                      .Build();
+  // Later frames are checked against the base frame's surfaces.
+  Bytes laterOk = Writer().Points({{0, 0, 0}}).Triangles({{0, 0, 0, 16}}).Build();
+  Bytes laterBad = Writer().Points({{0, 0, 0}}).Triangles({{0, 0, 0, 17}}).Build();
+  RunResult run = ConvertObjects({sixteen, laterOk, laterBad});
+  EXPECT_EQ(run.Out, Parsing +
+                         "Converting a.lwo as frame 0...\n"
+                         "Converting b.lwo as frame 1...\n"
+                         "Converting c.lwo as frame 2...\n"
+                         "GrabPols: Inconsistent number of surfaces from base frame!\n\n");
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+using namespace std::string_literals;
+
+// What a run prints from the banner up to the end of the frame loop.
+static std::string LoopOutput(const RunResult& run) {
+  return run.Out.substr(0, run.Out.find(SurfaceTableHeading));
+}
+
+static const std::string Parsing = Banner + "Parsing script s.mfs...\n";
+
+TEST(Script, MagicOnlyConvertsNothingAndWritesNothing) {
+  TempDir dir;
+  WriteFile(dir / "s.mfs", "MDLFAB\r\n");
+  RunResult run = RunMdlfab(dir, {"s.mfs"});
+  EXPECT_EQ(run.Out, Parsing + SurfaceTableHeading + NoTextureWarning + "\nNo files converted!\n");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(Script, SetUpFailures) {
+  struct Case {
+    std::string Name;     // script path given on the command line
+    std::string Content;  // empty: no file is made
+    std::string Out;
+  };
+  const Case cases[] = {
+      {"missing", "", "Can't open scriptfile!\n\n"},
+      {"missing.mfs", "", "Can't open scriptfile!\n\n"},
+      {"s.MFS", "MDLFAB\n", "Parsing script s.MFS...\nScriptfile must have a .mfs extension!\n\n"},
+      {"s.txt", "MDLFAB\n", "Parsing script s.txt...\nScriptfile must have a .mfs extension!\n\n"},
+      {"d.mfs\\s.txt", "MDLFAB\n", "Parsing script d.mfs\\s.txt...\nScriptfile must have a .mfs extension!\n\n"},
+      {"a\tb.mfs", "MDLFAB\n", "Parsing script a\tb.mfs...\nInvalid character in script name!\n\n"},
+      {"s.mfs", "mdlfab\n", "Parsing script s.mfs...\nInvalid scriptfile!\n\n"},
+      {"s.mfs", " MDLFAB\n", "Parsing script s.mfs...\nInvalid scriptfile!\n\n"},
+      {"s.mfs", "\xEF\xBB\xBFMDLFAB\n", "Parsing script s.mfs...\nInvalid scriptfile!\n\n"},
+      {"s.mfs", "MDLFA", "Parsing script s.mfs...\nInvalid scriptfile!\n\n"},
+      {"s.mfs", "MDL\x1A" "AB\n", "Parsing script s.mfs...\nInvalid scriptfile!\n\n"},
+      {"s.mfs", "MDLFA\r\n", "Parsing script s.mfs...\nInvalid scriptfile!\n\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (!c.Content.empty()) WriteFile(dir / c.Name, c.Content);
+    RunResult run = RunMdlfab(dir, {c.Name});
+    EXPECT_EQ(run.Out, Banner + c.Out) << c.Name << " " << c.Content;
+    EXPECT_EQ(run.Status, 255);
+  }
+}
+
+TEST(Script, DirectoryIsNoScript) {
+  TempDir dir;
+  fs::create_directory(dir / "d.mfs");
+  RunResult run = RunMdlfab(dir, {"d.mfs"});
+  EXPECT_EQ(run.Out, Banner + "Can't open scriptfile!\n\n");
+  EXPECT_EQ(run.Status, 255);
+}
+
+TEST(Script, LineKinds) {
+  struct Case {
+    std::string Text;  // the whole script
+    std::string Loop;  // what the frame loop prints after "Parsing"
+  };
+  const std::string opening = "Converting a.lwo as frame 0...\nLoadFile: Error opening LWO!\n\n";
+  const Case cases[] = {
+      {"MDLFAB\n;a.lwo\n\n#ANIM a.lwo\n#nothing\na.lwo", opening},
+      {"MDLFAB\r\n;c\r\n\r\na.lwo\r\n", opening},
+      {"MDLFAB;comment\na.lwo\n", opening},
+      {"MDLFABa.lwo\n", opening},
+      {"MDLFAB\na.lwo\0junk\n"s, opening},  // a NUL ends the line's text
+      {"MDLFAB\n\x1A" "a.lwo\n", ""},       // Ctrl-Z ends the text
+      {"MDLFAB\na\rb\n", "Converting a\rb as frame 0...\nLoadFile: Error opening LWO!\n\n"},
+      {"MDLFAB\n a.lwo\n", "Converting  a.lwo as frame 0...\nLoadFile: Error opening LWO!\n\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "s.mfs", c.Text);
+    RunResult run = RunMdlfab(dir, {"s.mfs"});
+    EXPECT_EQ(LoopOutput(run), Parsing + c.Loop) << c.Text;
+  }
+}
+
+TEST(Script, LongLinesAreReadIn254CharacterPieces) {
+  TempDir dir;
+  // 300 characters: a comment of 254, then an object line of 46.
+  std::string tail(46, 't');
+  std::string longLine = ";" + std::string(253, 'c') + tail;
+  // A line of exactly 254 characters stays whole; its line end follows alone.
+  std::string fullComment = ";" + std::string(253, 'c');
+  WriteFile(dir / "s.mfs", Script({fullComment, longLine}));
+  RunResult run = RunMdlfab(dir, {"s.mfs"});
+  EXPECT_EQ(LoopOutput(run), Parsing + "Converting " + tail + " as frame 0...\nLoadFile: Error opening LWO!\n\n");
+}
+
+TEST(Script, DirectiveFailures) {
+  std::vector<std::string> tooMany(129, "#ANIM s");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"#ANIM a\tb"}, "Invalid character in #ANIM name!\n\n"},
+      {{"#ANIM a\x7F"}, "Invalid character in #ANIM name!\n\n"},
+      {tooMany, "Too many animation sequences - at most 128 are allowed!\n\n"},
+  };
+  for (const auto& [lines, message] : cases) {
+    TempDir dir;
+    WriteFile(dir / "s.mfs", Script(lines));
+    RunResult run = RunMdlfab(dir, {"s.mfs"});
+    EXPECT_EQ(run.Out, Parsing + message);
+    EXPECT_EQ(run.Status, 255);
+  }
+}
+
+TEST(Script, FpsBeforeAnimIsWarnedAndIgnored) {
+  TempDir dir;
+  WriteFile(dir / "s.mfs", Script({"#FPS 15"}));
+  RunResult run = RunMdlfab(dir, {"s.mfs"});
+  EXPECT_EQ(LoopOutput(run), Parsing + "WARNING - #FPS line before any #ANIM line ignored!\n");
+  EXPECT_EQ(run.Status, 0);
+}
+
+TEST(Script, ObjectPathsResolveAgainstWorkingDirectory) {
+  TempDir dir;
+  fs::create_directories(dir / "scripts");
+  fs::create_directories(dir / "objects");
+  WriteFile(dir / "objects/a.lwo", Tetrahedron());
+  WriteFile(dir / " b.lwo", Tetrahedron());
+  fs::create_directory(dir / "dir.lwo");
+  WriteFile(dir / "scripts/s.mfs", Script({"objects\\a.lwo", " b.lwo", "dir.lwo"}));
+  RunResult run = RunMdlfab(dir, {"scripts/s.mfs"});
+  EXPECT_EQ(run.Out, Banner + "Parsing script scripts/s.mfs...\n"
+                              "Converting objects\\a.lwo as frame 0...\n"
+                              "Converting  b.lwo as frame 1...\n"
+                              "Converting dir.lwo as frame 2...\n"
+                              "LoadFile: Error opening LWO!\n\n");
+  EXPECT_EQ(run.Status, 255);
+}

@@ -1,0 +1,44 @@
+// What end-to-end tests of mdlfab share: running it and the fixed texts it prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+inline const std::string Banner =
+    "\nLWO to Unreal 3D model converter\nVersion 2.7 Wed Mar 24 16:38:24 1999\n\nHigh precision models enabled!\n\n";
+
+inline const std::string SurfaceTableHeading =
+    "\nSurface Table\n=============\nNum File                           Attributes\n"
+    "--- ------------------------------ ---------------------------------------\n";
+
+inline const std::string NoTextureWarning = "\nWARNING - No texture mapping information found!\n";
+
+inline RunResult RunMdlfab(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
+  return RunProgram(MDLFAB_PATH, dir.Path(), args, input);
+}
+
+// A script: the magic, then one line per entry, each ended by LF.
+inline std::string Script(const std::vector<std::string>& lines) {
+  std::string text = "MDLFAB\n";
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The text between the first occurrence of from and the next of to, from included.
+inline std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+  size_t start = text.find(from);
+  if (start == std::string::npos) return "<" + from + " not found>";
+  size_t end = text.find(to, start + from.size());
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A small valid object: a tetrahedron of four triangles on surface 1.
+inline lwob::Bytes Tetrahedron(float scale = 1.0f) {
+  return lwob::Writer()
+      .Surfaces({"Body"})
+      .Points({{0, 0, 0}, {scale, 0, 0}, {0, scale, 0}, {0, 0, scale}})
+      .Triangles({{0, 1, 2, 1}, {0, 3, 1, 1}, {0, 2, 3, 1}, {1, 3, 2, 1}})
+      .Build();
+}

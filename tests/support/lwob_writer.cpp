@@ -1,0 +1,113 @@
+#include "lwob_writer.h"
+
+#include <bit>
+
+namespace lwob {
+
+void PutWord(Bytes& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value >> 8));
+  out.push_back(static_cast<uint8_t>(value));
+}
+
+void PutLong(Bytes& out, uint32_t value) {
+  PutWord(out, static_cast<uint16_t>(value >> 16));
+  PutWord(out, static_cast<uint16_t>(value));
+}
+
+void PutFloat(Bytes& out, float value) {
+  PutLong(out, std::bit_cast<uint32_t>(value));
+}
+
+static void PutId(Bytes& out, const std::string& id) {
+  for (size_t i = 0; i < 4; i++) out.push_back(i < id.size() ? static_cast<uint8_t>(id[i]) : ' ');
+}
+
+Bytes NameList(const std::vector<std::string>& names) {
+  Bytes out;
+  for (const std::string& name : names) {
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    if (name.size() % 2 == 0) out.push_back(0);
+  }
+  return out;
+}
+
+Writer& Writer::Chunk(const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize) {
+  polygonsOpen_ = false;
+  PutId(chunks_, id);
+  PutLong(chunks_, static_cast<uint32_t>(declaredSize.value_or(static_cast<int32_t>(data.size()))));
+  chunks_.insert(chunks_.end(), data.begin(), data.end());
+  if (data.size() % 2) chunks_.push_back(0);
+  return *this;
+}
+
+Writer& Writer::Points(const std::vector<Point>& points) {
+  Bytes data;
+  for (const Point& p : points) {
+    PutFloat(data, p.X);
+    PutFloat(data, p.Y);
+    PutFloat(data, p.Z);
+  }
+  return Chunk("PNTS", data);
+}
+
+Writer& Writer::Triangles(const std::vector<Triangle>& triangles) {
+  Bytes data;
+  for (const Triangle& t : triangles) {
+    PutWord(data, 3);
+    PutWord(data, t.A);
+    PutWord(data, t.B);
+    PutWord(data, t.C);
+    PutWord(data, static_cast<uint16_t>(t.Surface));
+  }
+  Chunk("POLS", data);
+  polygonsOpen_ = true;
+  polygonsStart_ = chunks_.size() - data.size() - 8;
+  return *this;
+}
+
+Writer& Writer::Polygon(const std::vector<uint16_t>& corners, int16_t surface) {
+  if (!polygonsOpen_) Triangles({});
+  Bytes data;
+  PutWord(data, static_cast<uint16_t>(corners.size()));
+  for (uint16_t corner : corners) PutWord(data, corner);
+  PutWord(data, static_cast<uint16_t>(surface));
+  chunks_.insert(chunks_.end(), data.begin(), data.end());
+  Bytes size;
+  PutLong(size, static_cast<uint32_t>(chunks_.size() - polygonsStart_ - 8));
+  std::copy(size.begin(), size.end(), chunks_.begin() + polygonsStart_ + 4);
+  return *this;
+}
+
+Writer& Writer::Surfaces(const std::vector<std::string>& names) {
+  return Chunk("SRFS", NameList(names));
+}
+
+Writer& Writer::UVCV(const std::vector<UVRecord>& records) {
+  Bytes data;
+  for (const UVRecord& r : records) {
+    PutLong(data, static_cast<uint32_t>(r.Polygon));
+    PutLong(data, r.Corners);
+    for (int k = 0; k < 3; k++) {
+      PutFloat(data, r.U[k]);
+      PutFloat(data, r.V[k]);
+      PutLong(data, 0);
+    }
+  }
+  return Chunk("UVCV", data);
+}
+
+Writer& Writer::UVIM(const std::vector<std::string>& entries) {
+  return Chunk("UVIM", NameList(entries));
+}
+
+Bytes Writer::Build(std::optional<int32_t> formSize) const {
+  Bytes out;
+  PutId(out, "FORM");
+  PutLong(out, static_cast<uint32_t>(formSize.value_or(static_cast<int32_t>(chunks_.size() + 4))));
+  PutId(out, "LWOB");
+  out.insert(out.end(), chunks_.begin(), chunks_.end());
+  return out;
+}
+
+}  // namespace lwob

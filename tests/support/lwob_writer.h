@@ -1,0 +1,61 @@
+// Builds LightWave LWOB object files in memory: fixtures for the tests, the
+// bundled example and benchmark workloads. Damage is made on purpose through
+// raw chunks, declared sizes that differ from the data, and truncation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lwob {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Point {
+  float X, Y, Z;
+};
+
+struct Triangle {
+  uint16_t A, B, C;
+  int16_t Surface = 1;
+};
+
+// One UVCV record: the texture coordinates of one triangle's corners.
+struct UVRecord {
+  int32_t Polygon;
+  float U[3];
+  float V[3];
+  uint32_t Corners = 3;
+};
+
+void PutWord(Bytes& out, uint16_t value);
+void PutLong(Bytes& out, uint32_t value);
+void PutFloat(Bytes& out, float value);
+
+class Writer {
+ public:
+  Writer& Points(const std::vector<Point>& points);
+  Writer& Triangles(const std::vector<Triangle>& triangles);
+  // A polygon with any number of corners.
+  Writer& Polygon(const std::vector<uint16_t>& corners, int16_t surface);
+  Writer& Surfaces(const std::vector<std::string>& names);
+  Writer& UVCV(const std::vector<UVRecord>& records);
+  Writer& UVIM(const std::vector<std::string>& entries);
+  // A chunk of any id and data; declaredSize, when given, is written as its
+  // size instead of the data's length.
+  Writer& Chunk(const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize = {});
+
+  // The whole file; formSize, when given, replaces the true form size.
+  Bytes Build(std::optional<int32_t> formSize = {}) const;
+
+ private:
+  Bytes chunks_;
+  bool polygonsOpen_ = false;  // Polygon() extends the last POLS chunk
+  size_t polygonsStart_ = 0;
+};
+
+// Names or entries as SRFS and UVIM store them: NUL-terminated, padded to even.
+Bytes NameList(const std::vector<std::string>& names);
+
+}  // namespace lwob
