@@ -1,13 +1,92 @@
+// One loaded object into one frame of vertex and triangle records.
+#include <algorithm>
+
 #include "lwo/lwo.h"
+#include "mesh/little_endian.h"
 #include "mesh/mesh.h"
 #include "run/run.h"
+
+constexpr size_t MaxVertices = 8191;  // the frame size, 8 bytes a vertex, fits 16 bits
+constexpr size_t MaxTriangles = 65535;
+
+int64_t TruncateProduct(float c, int factor) {
+  // Exact for the factors used: a float times an 8-bit integer fits a double.
+  double product = static_cast<double>(c) * factor;
+  if (!(product >= -0x1p63 && product < 0x1p63)) return INT64_MIN;
+  return static_cast<int64_t>(product);
+}
+
+int16_t ToVertexCoordinate(float c, int factor) {
+  return static_cast<int16_t>(static_cast<uint16_t>(TruncateProduct(c, factor)));
+}
+
+uint8_t ToTextureCoordinate(float c) {
+  return static_cast<uint8_t>(TruncateProduct(c, 255));
+}
+
+static void Widen(int32_t& min, int32_t& max, int16_t value) {
+  min = std::min<int32_t>(min, value);
+  max = std::max<int32_t>(max, value);
+}
+
+// Output X is the object's X negated, output Y its Z, output Z its Y.
+static void BuildVertices(const std::vector<ObjectPoint>& points) {
+  ModelBounds& bounds = State.Bounds;
+  uint8_t* record = State.FrameVertices.data();
+  for (const ObjectPoint& point : points) {
+    int16_t x = ToVertexCoordinate(point.X, -256);
+    int16_t y = ToVertexCoordinate(point.Z, 256);
+    int16_t z = ToVertexCoordinate(point.Y, 256);
+    PutLittleWord(record, static_cast<uint16_t>(x));
+    PutLittleWord(record + 2, static_cast<uint16_t>(y));
+    PutLittleWord(record + 4, static_cast<uint16_t>(z));
+    Widen(bounds.MinX, bounds.MaxX, x);
+    Widen(bounds.MinY, bounds.MaxY, y);
+    Widen(bounds.MinZ, bounds.MaxZ, z);
+    record += MeshVertexSize;
+  }
+}
+
+// Only an object with texture coordinates gets attributes, texture numbers
+// and texture bytes; a triangle without a UV entry keeps 0 in its texture bytes.
+static void BuildTriangles(const std::vector<ObjectPolygon>& polygons, const std::vector<PolygonUV>& uvTable) {
+  uint8_t* record = State.FrameTriangles.data();
+  for (size_t j = 0; j < polygons.size(); j++, record += MeshTriangleSize) {
+    const ObjectPolygon& polygon = polygons[j];
+    for (int k = 0; k < 3; k++) PutLittleWord(record + 2 * k, polygon.Vertices[k]);
+    record[7] = static_cast<uint8_t>(j % 255);
+    if (uvTable.empty()) continue;
+    if (polygon.Surface < 1) FatalError("UnrealLoadLWO: Invalid surface number!\n");
+    record[6] = State.Surfaces.Attributes[polygon.Surface - 1];
+    record[14] = static_cast<uint8_t>(polygon.Surface - 1);
+    if (j >= uvTable.size()) continue;
+    for (int k = 0; k < 3; k++) {
+      record[8 + 2 * k] = ToTextureCoordinate(uvTable[j].U[k]);
+      record[9 + 2 * k] = ToTextureCoordinate(uvTable[j].V[k]);
+    }
+  }
+}
 
 int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCount) {
   LoadFile(path);
   State.BaseFrame = false;
-  if (!State.Object.Points || !State.Object.Polygons) return 0;
-  polygonCount = static_cast<uint16_t>(State.Object.Polygons->size());
-  vertexCount = static_cast<uint16_t>(State.Object.Points->size());
+  const LoadedObject& object = State.Object;
+  if (!object.Points || !object.Polygons) return 0;
+  const std::vector<ObjectPoint>& points = *object.Points;
+  const std::vector<ObjectPolygon>& polygons = *object.Polygons;
+  if (polygons.size() > MaxTriangles)
+    FatalError("UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n");
+  if (points.size() > MaxVertices)
+    FatalError("UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n");
+  polygonCount = static_cast<uint16_t>(polygons.size());
+  vertexCount = static_cast<uint16_t>(points.size());
+
+  AllocateArray(State.FrameTriangles, polygons.size() * MeshTriangleSize,
+                "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
+  AllocateArray(State.FrameVertices, points.size() * MeshVertexSize,
+                "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
+  BuildVertices(points);
+  BuildTriangles(polygons, object.UVTable);
   FreeObjectBuffers();
   return 1;
 }

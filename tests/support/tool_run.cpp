@@ -1,5 +1,6 @@
 #include "tool_run.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,7 +74,9 @@ RunResult RunProgram(const std::string& program, const fs::path& dir, const std:
   errReader.join();
   feeder.join();
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  result.PeakKiB = usage.ru_maxrss;
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

@@ -27,6 +27,7 @@ struct RunResult {
   std::string Out;  // standard output, byte for byte
   std::string Err;
   int Status;       // exit status, or -1 when the process did not exit
+  long PeakKiB;     // peak resident memory
 };
 
 // Runs program with args in dir; input is fed to its standard input.

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "e2e.h"
+
+using lwob::Bytes;
+using lwob::Writer;
+
+// Bytes in the order written; words are given as numbers, little-endian.
+static std::string Le16(std::initializer_list<int> words) {
+  std::string out;
+  for (int word : words) {
+    out += static_cast<char>(word & 0xFF);
+    out += static_cast<char>((word >> 8) & 0xFF);
+  }
+  return out;
+}
+
+static std::string Raw(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int byte : bytes) out += static_cast<char>(byte);
+  return out;
+}
+
+static const std::string FixedHeaderWords =
+    Raw({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0x80, 0x7F, 0, 0, 0x80, 0x3F, 0, 0, 1, 0,
+         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+
+// Lays out the objects and a script "s.mfs" that lists them by name.
+static RunResult Convert(const TempDir& dir, const std::vector<std::pair<std::string, Bytes>>& objects) {
+  std::vector<std::string> lines;
+  for (const auto& [name, bytes] : objects) {
+    WriteFile(dir / name, bytes);
+    lines.push_back(name);
+  }
+  WriteFile(dir / "s.mfs", Script(lines));
+  return RunMdlfab(dir, {"s.mfs"});
+}
+
+TEST(MeshFiles, UntexturedFramesByteForByte) {
+  TempDir dir;
+  std::vector<lwob::Triangle> triangles = {{0, 1, 2, 1}, {2, 1, 7, 1}};
+  Bytes frame0 = Writer()
+                     .Surfaces({"Skin_DD"})
+                     .Points({{0.5f, 0.25f, -1.0f}, {0.01f, 0.0f, -0.001f}, {128.0f, 200.0f, -128.0f}})
+                     .Triangles(triangles)
+                     .Build();
+  Bytes frame1 = Writer().Points({{1, 1, 1}, {-1, -1, -1}, {0, 0, 0}}).Triangles(triangles).Build();
+  Bytes frame2 = Writer().Points({{NAN, INFINITY, -INFINITY}, {0, 0, 0}, {-0.5f, 0, 0}}).Triangles(triangles).Build();
+  RunResult run = Convert(dir, {{"f0.lwo", frame0}, {"f1.lwo", frame1}, {"f2.lwo", frame2}});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("\n3 frames -- 3 vertices and 2 tris per frame\n"), std::string::npos) << run.Out;
+
+  // Untextured: no attribute byte, texture number or texture bytes.
+  EXPECT_EQ(ReadFile(dir / "s_d.3d"), Le16({2, 3}) + FixedHeaderWords +
+                                          Le16({0, 1, 2}) + Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                          Le16({2, 1, 7}) + Raw({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadFile(dir / "s_a.3d"), Le16({3, 24}) +
+                                          Le16({-128, -256, 64, 0, -2, 0, 0, 0, -32768, -32768, -14336, 0}) +
+                                          Le16({-256, 256, 256, 0, 256, -256, -256, 0, 0, 0, 0, 0}) +
+                                          Le16({0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0}));
+}
+
+TEST(MeshFiles, OrdinalsCountModulo255) {
+  TempDir dir;
+  std::vector<lwob::Triangle> triangles(511, {0, 0, 0, 0});
+  RunResult run = Convert(dir, {{"a.lwo", Writer().Points({{0, 0, 0}}).Triangles(triangles).Build()}});
+  std::string data = ReadFile(dir / "s_d.3d");
+  ASSERT_EQ(data.size(), 48u + 511 * 16);
+  for (auto [triangle, ordinal] : {std::pair{0, 0}, {254, 254}, {255, 0}, {256, 1}, {510, 0}})
+    EXPECT_EQ(static_cast<uint8_t>(data[48 + 16 * triangle + 7]), ordinal) << triangle;
+}
+
+TEST(MeshFiles, EmptyRecordsGiveHeadersOnly) {
+  TempDir dir;
+  // A PNTS chunk too short for a point and an empty POLS chunk still make a frame.
+  Bytes object = Writer().Chunk("PNTS", Bytes(11, 0)).Triangles({}).Build();
+  RunResult run = Convert(dir, {{"a.lwo", object}, {"b.lwo", object}});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("\n2 frames -- 0 vertices and 0 tris per frame\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "s_d.3d"), Le16({0, 0}) + FixedHeaderWords);
+  EXPECT_EQ(ReadFile(dir / "s_a.3d"), Le16({2, 0}));
+}
+
+TEST(MeshFiles, LaterFrameCountMismatchStopsRunAndKeepsEarlierFrames) {
+  Bytes base = Writer().Points({{0, 0, 0}, {1, 0, 0}}).Triangles({{0, 1, 0, 0}}).Build();
+  struct Case {
+    Bytes Later;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {Writer().Points({{0, 0, 0}, {1, 0, 0}}).Triangles({{0, 1, 0, 0}, {0, 1, 0, 0}}).Build(),
+       "Model does have the same number of polys as the base model!\n"},
+      {Writer().Points({{0, 0, 0}}).Triangles({{0, 1, 0, 0}}).Build(),
+       "Model does have the same number of vertices as the base model!\n"},
+      {Writer().Points({{0, 0, 0}}).Triangles({}).Build(),  // both differ: the polys are reported
+       "Model does have the same number of polys as the base model!\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RunResult run = Convert(dir, {{"a.lwo", base}, {"b.lwo", base}, {"c.lwo", c.Later}});
+    EXPECT_EQ(run.Out, Banner +
+                           "Parsing script s.mfs...\n"
+                           "Converting a.lwo as frame 0...\n"
+                           "Converting b.lwo as frame 1...\n"
+                           "Converting c.lwo as frame 2...\n" +
+                           c.Message + "\n");
+    EXPECT_EQ(run.Status, 255);
+    EXPECT_EQ(ReadFile(dir / "s_d.3d").size(), 48u + 16);
+    // The header still reads one frame; both frames are behind it.
+    EXPECT_EQ(ReadFile(dir / "s_a.3d"), Le16({1, 0, 0, 0, 0, 0, -256, 0, 0, 0}) + Le16({0, 0, 0, 0, -256, 0, 0, 0}));
+  }
+}
+
+TEST(MeshFiles, RunWithoutFramesLeavesEarlierFilesAlone) {
+  TempDir dir;
+  WriteFile(dir / "s_d.3d", "old data");
+  WriteFile(dir / "s_a.3d", "old aniv");
+  WriteFile(dir / "s.uc", "old class");
+  RunResult run = Convert(dir, {{"a.lwo", Writer().Points({{0, 0, 0}}).Build()}});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("Can't read a.lwo!\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "s_d.3d"), "old data");
+  EXPECT_EQ(ReadFile(dir / "s_a.3d"), "old aniv");
+  EXPECT_EQ(ReadFile(dir / "s.uc"), "old class");
+}
+
+TEST(MeshFiles, FilesLieBesideScriptAndScratchNameIsUntouched) {
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  WriteFile(dir / "temp.$$$", "someone else's");
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "out/robot.mfs.txt", Script({"a.lwo", "a.lwo"}));
+  RunResult run = RunMdlfab(dir, {"out/robot.mfs.txt"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(ReadFile(dir / "out/robot_d.3d").size(), 48u + 4 * 16);
+  std::string aniv = ReadFile(dir / "out/robot_a.3d");
+  EXPECT_EQ(aniv.size(), 4u + 2 * 4 * 8);
+  EXPECT_EQ(aniv.substr(0, 4), Le16({2, 32}));
+  EXPECT_EQ(ReadFile(dir / "temp.$$$"), "someone else's");
+}
+
+TEST(MeshFiles, WriteFailuresAreReportedNotSuccess) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"s_d.3d", "Error writing data file - either the file is write-protected or the disk is full!\n"},
+      {"s_a.3d", "Error writing aniv file - either the file is write-protected or the disk is full!\n"},
+  };
+  for (const auto& [full, message] : cases) {
+    TempDir dir;
+    fs::create_symlink("/dev/full", dir / full);
+    RunResult run = Convert(dir, {{"a.lwo", Tetrahedron()}});
+    EXPECT_EQ(run.Out, Banner + "Parsing script s.mfs...\nConverting a.lwo as frame 0...\n" + message + "\n");
+    EXPECT_EQ(run.Status, 255);
+  }
+}
+
+TEST(MeshFiles, ModelFormatLimits) {
+  std::vector<lwob::Point> points8191(8191, {0, 0, 0});
+  std::vector<lwob::Point> points8192(8192, {0, 0, 0});
+  std::vector<lwob::Triangle> triangles65535(65535, {0, 0, 0, 0});
+  std::vector<lwob::Triangle> triangles65536(65536, {0, 0, 0, 0});
+  struct Case {
+    Bytes Object;
+    std::string Message;  // empty: converts
+  };
+  const Case cases[] = {
+      {Writer().Points(points8191).Triangles(triangles65535).Build(), ""},
+      {Writer().Points(points8192).Triangles({}).Build(),
+       "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n"},
+      {Writer().Points(points8192).Triangles(triangles65536).Build(),  // triangles are tested first
+       "UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RunResult run = Convert(dir, {{"a.lwo", c.Object}});
+    if (c.Message.empty()) {
+      EXPECT_EQ(run.Status, 0);
+      EXPECT_NE(run.Out.find("\n1 frames -- 8191 vertices and 65535 tris per frame\n"), std::string::npos);
+      EXPECT_EQ(ReadFile(dir / "s_a.3d").substr(0, 4), Le16({1, 65528}));
+    } else {
+      EXPECT_EQ(run.Out, Banner + "Parsing script s.mfs...\nConverting a.lwo as frame 0...\n" + c.Message + "\n");
+      EXPECT_EQ(run.Status, 255);
+      EXPECT_FALSE(fs::exists(dir / "s_d.3d"));
+    }
+  }
+}
+
+TEST(MeshFiles, FrameCountStopsBeforeWrapping) {
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Writer().Points({{0, 0, 0}}).Triangles({}).Build());
+  std::string script = "MDLFAB\n";
+  for (int i = 0; i < 65536; i++) script += "a.lwo\n";
+  WriteFile(dir / "s.mfs", script);
+  RunResult run = RunMdlfab(dir, {"s.mfs"});
+  EXPECT_TRUE(run.Out.ends_with("Converting a.lwo as frame 65535...\n"
+                                "Too many frames - the model format holds at most 65535!\n\n"));
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_EQ(fs::file_size(dir / "s_a.3d"), 4u + 65535 * 8);
+}
+
+// One frame in memory at a time: four times the frames, the same peak.
+TEST(MeshFiles, PeakMemoryDoesNotGrowWithFrames) {
+  TempDir dir;
+  std::vector<lwob::Point> points(8000);
+  std::vector<lwob::Triangle> triangles(16000);
+  for (size_t i = 0; i < points.size(); i++) points[i] = {float(i % 100) / 10, float(i / 100) / 10, 1};
+  for (size_t i = 0; i < triangles.size(); i++)
+    triangles[i] = {uint16_t(i / 2), uint16_t(i / 2 + 1), uint16_t(i / 2 + 100), 0};
+  WriteFile(dir / "a.lwo", Writer().Points(points).Triangles(triangles).Build());
+  long peak[2];
+  int frames[2] = {250, 1000};
+  for (int i = 0; i < 2; i++) {
+    WriteFile(dir / "s.mfs", Script(std::vector<std::string>(frames[i], "a.lwo")));
+    RunResult run = RunMdlfab(dir, {"s.mfs"});
+    ASSERT_EQ(run.Status, 0);
+    peak[i] = run.PeakKiB;
+  }
+  EXPECT_LT(peak[1] - peak[0], 1024) << peak[0] << " KiB for 250 frames, " << peak[1] << " KiB for 1000";
+}

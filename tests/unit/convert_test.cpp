@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mesh/mesh.h"
+
+TEST(Convert, VertexCoordinatesTruncateAndWrap) {
+  struct Case {
+    float Value;
+    int Factor;
+    int16_t Expected;
+  };
+  const Case cases[] = {
+      {0.5f, -256, -128},   {1.0f, -256, -256},     {0.25f, 256, 64},      {0.01f, -256, -2},
+      {-0.001f, -256, 0},   {128.0f, -256, -32768}, {-128.0f, -256, -32768}, {128.0f, 256, -32768},
+      {200.0f, 256, -14336}, {-200.0f, 256, 14336}, {1e10f, 256, 0},       {NAN, 256, 0},
+      {INFINITY, 256, 0},   {-INFINITY, -256, 0},   {3.0e38f, 256, 0},     {1.0e-45f, 256, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToVertexCoordinate(c.Value, c.Factor), c.Expected) << c.Value << " x " << c.Factor;
+}
+
+TEST(Convert, ProductOutside64BitsGivesLowestValue) {
+  EXPECT_EQ(TruncateProduct(NAN, 256), INT64_MIN);
+  EXPECT_EQ(TruncateProduct(INFINITY, 256), INT64_MIN);
+  EXPECT_EQ(TruncateProduct(3.0e38f, 256), INT64_MIN);
+  EXPECT_EQ(TruncateProduct(-0x1p55f, 256), INT64_MIN);  // exactly -2^63 fits
+  EXPECT_EQ(TruncateProduct(0x1p55f, 256), INT64_MIN);   // 2^63 does not
+  EXPECT_EQ(TruncateProduct(-2.75f, 256), -704);
+}
+
+TEST(Convert, TextureCoordinatesScaleBy255AndWrap) {
+  const std::pair<float, uint8_t> cases[] = {
+      {0.0f, 0}, {0.5f, 127}, {1.0f, 255}, {1.5f, 126}, {-0.25f, 193}, {NAN, 0}, {2.0f, 254},
+  };
+  for (auto [value, expected] : cases) EXPECT_EQ(ToTextureCoordinate(value), expected) << value;
+}
