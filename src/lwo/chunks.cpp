@@ -1,5 +1,6 @@
 // Readers of the chunks that carry the model: each copies what it keeps out of
 // the file block into arrays of its own.
+#include <cctype>
 #include <string_view>
 
 #include "lwo/lwo.h"
@@ -68,5 +69,59 @@ void GrabSurfaceTable(const uint8_t* data, int32_t size) {
     for (const auto& tag : tags)
       if (name.find(tag.Tag) != std::string_view::npos) attributes |= tag.Value;
     surfaces.SurfaceCount++;
+  }
+}
+
+constexpr int UVRecordSize = 44;
+
+void GrabUVCV(const uint8_t* data, int32_t size) {
+  LoadedObject& object = State.Object;
+  int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.Polygons->size()) : 0;
+  if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
+  AllocateArray(object.UVTable, polygonCount, "GrabUVCV: out of memory!\n");
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
+    if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
+    int32_t polygon = static_cast<int32_t>(SwapLong(cursor));
+    if ((SwapLong(cursor + 4) & 0xFFFF) != 3) FatalError("GrabUVCV: Must only have tris!\n");
+    if (polygon < 0) FatalError("GrabUVCV: Invalid polygon index!\n");
+    if (polygon >= polygonCount) FatalError("GrabUVCV: Too many UV pairs!\n");
+    PolygonUV& uv = object.UVTable[polygon];
+    for (int k = 0; k < 3; k++) {
+      uv.U[k] = SwapFloat(cursor + 8 + 12 * k);
+      uv.V[k] = SwapFloat(cursor + 12 + 12 * k);
+    }
+  }
+}
+
+// "NULL" in any letter case: a surface without an image.
+static bool IsNullEntry(std::string_view entry) {
+  if (entry.size() != 4) return false;
+  for (int i = 0; i < 4; i++)
+    if (toupper(static_cast<unsigned char>(entry[i])) != "NULL"[i]) return false;
+  return true;
+}
+
+// The image file's name without its directories and without anything from
+// its first dot on.
+static std::string_view TextureNameOf(std::string_view entry) {
+  size_t slash = entry.rfind('\\');
+  std::string_view name = slash == std::string_view::npos ? entry : entry.substr(slash + 1);
+  return name.substr(0, name.find('.'));
+}
+
+void GrabUVIM(const uint8_t* data, int32_t size) {
+  SurfaceTable& surfaces = State.Surfaces;
+  int i = 0;
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
+    if (i >= surfaces.SurfaceCount) FatalError("GrabUVIM: Invalid surface number in frame!\n");
+    std::string_view entry = TakeName(cursor, end);
+    if (IsNullEntry(entry)) {
+      surfaces.TextureNames[i].reset();
+      continue;
+    }
+    std::string_view name = TextureNameOf(entry);
+    // The name goes into the class file, where a line break would add commands.
+    if (HasControlCharacter(name)) FatalError("GrabUVIM: Invalid character in texture name!\n");
+    surfaces.TextureNames[i] = name;
   }
 }

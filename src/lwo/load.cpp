@@ -32,6 +32,8 @@ static void DispatchChunk(const char* id, const uint8_t* data, int32_t size) {
       {"PNTS", GrabPoints, false},
       {"POLS", GrabPoly, false},
       {"SRFS", GrabSurfaceTable, true},
+      {"UVCV", GrabUVCV, true},
+      {"UVIM", GrabUVIM, true},
   };
   for (const Reader& reader : readers) {
     if (strcmp(id, reader.Id) != 0) continue;

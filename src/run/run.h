@@ -47,6 +47,10 @@ void ApplyDirective(const char* line);
 // it has none.
 float ReadRate(const char* text);
 
+// True when text holds a byte 0x01-0x1F or 0x7F: names written into the class
+// file must not break its lines.
+bool HasControlCharacter(std::string_view text);
+
 // Gives array count value-initialised elements, ending the run with message
 // when memory runs out.
 template <class T>

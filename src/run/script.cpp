@@ -45,7 +45,7 @@ static void ReadScriptLine(char (&line)[MaxLineLength + 2]) {
   if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
 }
 
-static bool HasControlCharacter(std::string_view text) {
+bool HasControlCharacter(std::string_view text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return true;
   return false;

@@ -53,3 +53,32 @@ TEST_F(Chunks, PolygonsKeepIndicesAndSignedSurface) {
   EXPECT_EQ(polygons[0].Surface, 2);
   EXPECT_EQ(polygons[1].Surface, -1);
 }
+
+TEST_F(Chunks, TextureNamesFromImagePaths) {
+  const std::vector<std::string> entries = {"C:\\Art\\Skins\\Body.pcx", "Body.old.pcx", "Art/Body.pcx", "C:\\Art\\",
+                                            "null", "Null", "C:\\NULL", "", "NULLS", "a\x01\\Skin.pcx"};
+  State.Surfaces.SurfaceCount = 12;
+  State.Surfaces.TextureNames[11] = "Kept";
+  lwob::Bytes data = lwob::NameList(entries);
+  GrabUVIM(data.data(), static_cast<int32_t>(data.size()));
+  const std::optional<std::string> expected[] = {"Body", "Body", "Art/Body", "", std::nullopt, std::nullopt,
+                                                 "NULL", "",     "NULLS",    "Skin", std::nullopt, "Kept"};
+  for (int i = 0; i < 12; i++) EXPECT_EQ(State.Surfaces.TextureNames[i], expected[i]) << i;
+}
+
+TEST_F(Chunks, SecondImageChunkStartsAgainAtFirstSurface) {
+  State.Surfaces.SurfaceCount = 2;
+  lwob::Bytes first = lwob::NameList({"A.pcx", "B.pcx"});
+  lwob::Bytes second = lwob::NameList({"NULL"});
+  GrabUVIM(first.data(), static_cast<int32_t>(first.size()));
+  GrabUVIM(second.data(), static_cast<int32_t>(second.size()));
+  EXPECT_EQ(State.Surfaces.TextureNames[0], std::nullopt);
+  EXPECT_EQ(State.Surfaces.TextureNames[1], "B");
+}
+
+TEST_F(Chunks, ImageEntryWithoutNulEndsAtChunkEnd) {
+  State.Surfaces.SurfaceCount = 2;
+  const uint8_t data[] = {'A', 0, 'x', '\\', 'L', 'o', 'n', 'g', '.', 'b', 'm', 'p'};
+  GrabUVIM(data, sizeof data);
+  EXPECT_EQ(State.Surfaces.TextureNames[1], "Long");
+}
