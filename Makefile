@@ -15,9 +15,9 @@ build:
 # Converts the bundled example in build/demo and shows the report.
 demo: build
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
-	@cp example/gem.mfs $(BUILD)/demo/
+	@cp example/Gem.mfs $(BUILD)/demo/
 	@$(BUILD)/make_example $(BUILD)/demo
-	@cd $(BUILD)/demo && ../mdlfab gem.mfs
+	@cd $(BUILD)/demo && ../mdlfab Gem.mfs
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

@@ -2,6 +2,7 @@
 // file that could not be written whole counts as one that could not be opened.
 #include "mesh/little_endian.h"
 #include "mesh/mesh.h"
+#include "run/platform.h"
 #include "run/run.h"
 
 constexpr size_t DataHeaderSize = 48;
@@ -30,12 +31,6 @@ static bool Put(FILE* file, const uint8_t* bytes, size_t size) {
   return fwrite(bytes, 1, size, file) == size;
 }
 
-// Flushes and closes; 1 only when every step, and the writes before, succeeded.
-static int Finish(FILE* file, bool written) {
-  written = fflush(file) == 0 && written;
-  return fclose(file) == 0 && written;
-}
-
 static bool PutFrameVertices(FILE* file) {
   return Put(file, State.FrameVertices.data(), State.Data.NumVertices * MeshVertexSize);
 }
@@ -47,7 +42,7 @@ int WriteDataFile(const char* path) {
   StoreDataHeader(header);
   bool written = Put(file, header, sizeof header) &&
                  Put(file, State.FrameTriangles.data(), State.Data.NumPolys * MeshTriangleSize);
-  return Finish(file, written);
+  return CloseWrittenFile(file, written);
 }
 
 int WriteAnivFile(const char* path) {
@@ -55,13 +50,13 @@ int WriteAnivFile(const char* path) {
   if (!file) return 0;
   uint8_t header[AnivHeaderSize];
   StoreAnivHeader(header);
-  return Finish(file, Put(file, header, sizeof header) && PutFrameVertices(file));
+  return CloseWrittenFile(file, Put(file, header, sizeof header) && PutFrameVertices(file));
 }
 
 int AppendAnivFrame(const char* path) {
   FILE* file = fopen(path, "ab");
   if (!file) return 0;
-  return Finish(file, PutFrameVertices(file));
+  return CloseWrittenFile(file, PutFrameVertices(file));
 }
 
 // Rewrites the header in place; the frames behind it stay as they are.
@@ -70,5 +65,5 @@ int UpdateAnivLength(const char* path) {
   if (!file) return 0;
   uint8_t header[AnivHeaderSize];
   StoreAnivHeader(header);
-  return Finish(file, Put(file, header, sizeof header));
+  return CloseWrittenFile(file, Put(file, header, sizeof header));
 }

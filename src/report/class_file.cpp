@@ -1,3 +1,87 @@
-#include "report/report.h"
+// The UnrealScript class that imports the mesh.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
-void WriteClassFile(const std::string&) {}
+#include "report/report.h"
+#include "run/platform.h"
+#include "run/run.h"
+
+double GetCollisionHeight() {
+  const ModelBounds& b = State.Bounds;
+  return (std::fabs(b.MaxZ * OutputUnit) + std::fabs(b.MinZ * OutputUnit)) * 0.5;
+}
+
+double GetCollisionRadius() {
+  const ModelBounds& b = State.Bounds;
+  return std::max({std::fabs(b.MinX * OutputUnit), std::fabs(b.MinY * OutputUnit), std::fabs(b.MaxX * OutputUnit),
+                   std::fabs(b.MaxY * OutputUnit)});
+}
+
+// Appends printf-formatted text; every "\n" becomes the class file's CR LF.
+static void Put(std::string& out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  std::string text(vsnprintf(nullptr, 0, format, args), '\0');
+  vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  va_end(args);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+}
+
+static std::string ClassFileText(const std::string& meshName) {
+  const char* mesh = meshName.c_str();
+  const SequenceTable& sequences = State.Sequences;
+  const SurfaceTable& surfaces = State.Surfaces;
+  const int numFrames = State.Aniv.NumFrames;
+  const char* rule = "//=============================================================================\n";
+
+  std::string out;
+  Put(out, rule);
+  Put(out, "// %s.\n", mesh);
+  Put(out, rule);
+  Put(out, "class %s expands Decoration;\n\n", mesh);
+  Put(out, "#forceexec MESH IMPORT MESH=%s ANIVFILE=Models\\%s_a.3d DATAFILE=Models\\%s_d.3d", mesh, mesh, mesh);
+  if (surfaces.SurfaceCount <= 1) Put(out, " ZEROTEX=1");
+  Put(out, "\n\n");
+  Put(out, "#forceexec MESH SEQUENCE MESH=%-16s SEQ=%-16s STARTFRAME=0   NUMFRAMES=%d\n", mesh, "All", numFrames);
+  Put(out, "#forceexec MESH SEQUENCE MESH=%-16s SEQ=%-16s STARTFRAME=0   NUMFRAMES=1\n", mesh, "Still");
+  for (int i = 0; i <= sequences.LastIndex; i++) {
+    int end = i < sequences.LastIndex ? sequences.StartFrames[i + 1] : numFrames;
+    Put(out, "#forceexec MESH SEQUENCE MESH=%-16s SEQ=%-16s STARTFRAME=%-3d NUMFRAMES=%-3d", mesh,
+        sequences.Names[i].c_str(), sequences.StartFrames[i], end - sequences.StartFrames[i]);
+    if (sequences.Rates[i] > 0) Put(out, " RATE=%s", FormatGeneral(sequences.Rates[i]).c_str());
+    Put(out, "\n");
+  }
+  Put(out, "\n#forceexec MESHMAP SCALE MESHMAP=%s X=0.00390625 Y=0.00390625 Z=0.00390625\n", mesh);
+  for (int i = 0; i < surfaces.SurfaceCount; i++) {
+    const std::optional<std::string>& texture = surfaces.TextureNames[i];
+    Put(out, "#forceexec TEXTURE IMPORT NAME=%sTex%-2d FILE=Models\\%s.pcx GROUP=Skins\n", mesh, i,
+        texture ? texture->c_str() : "(null)");
+  }
+  for (int i = 0; i < surfaces.SurfaceCount; i++)
+    Put(out, "#forceexec MESHMAP SETTEXTURE MESHMAP=%s NUM=%-2d TEXTURE=%sTex%d\n", mesh, i, mesh, i);
+  Put(out, "\ndefaultproperties\n");
+  Put(out, "{\n");
+  Put(out, "\tbStatic=False\n");
+  Put(out, "\tClass=Tavrin.%s\n", mesh);
+  Put(out, "\tMesh=Tavrin.%s\n", mesh);
+  Put(out, "\tDrawType=DT_Mesh\n");
+  Put(out, "\tCollisionHeight=+%s\n", FormatFixed(GetCollisionHeight(), 6, 12).c_str());
+  Put(out, "\tCollisionRadius=+%s\n", FormatFixed(GetCollisionRadius(), 6, 12).c_str());
+  Put(out, "}\n");
+  return out;
+}
+
+void WriteClassFile(const std::string& meshName) {
+  std::string text = ClassFileText(meshName);
+  FILE* file = fopen((meshName + ".uc").c_str(), "wb");
+  if (!file || !CloseWrittenFile(file, fwrite(text.data(), 1, text.size(), file) == text.size()))
+    FatalError("Can't open .UC file for writing - either the file is write-protected or the disk is full!\n");
+}

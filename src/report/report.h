@@ -11,7 +11,8 @@ double GetCollisionRadius();
 void PrintSurfaceTable();
 void PrintBoundingBox();
 
-// printf's "%.<decimals>f", rounding halves of the exact value away from zero.
-std::string FormatFixed(double value, int decimals);
+// printf's "%0<width>.<decimals>f", rounding halves of the exact value away
+// from zero. Used for every number printed with decimals.
+std::string FormatFixed(double value, int decimals, size_t width = 0);
 // printf's "%g" with the same rounding and a three-digit exponent.
 std::string FormatGeneral(double value);

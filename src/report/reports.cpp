@@ -1,12 +1,41 @@
+// The console's surface table and bounding box.
 #include <cstdio>
+#include <cstdlib>
 
 #include "report/report.h"
+#include "run/run.h"
 
 void PrintSurfaceTable() {
   printf("\nSurface Table\n");
   printf("=============\n");
   printf("Num File                           Attributes\n");
   printf("--- ------------------------------ ---------------------------------------\n");
+  static const char* const fieldLabels[] = {"", "2-SIDED, ", "TRANSLUCENT, ", "MASKED, "};
+  static const struct {
+    uint8_t Bit;
+    const char* Label;
+  } flagLabels[] = {
+      {AttrModulated, "MODULATED, "}, {AttrPlaceholder, "PLACEHOLDER, "},          {AttrUnlit, "UNLIT, "},
+      {AttrFlat, "FLAT SHADED, "},    {AttrEnvironment, "ENVIRONMENT MAPPED, "}, {AttrNoFiltering, "NO FILTERING, "},
+  };
+  const SurfaceTable& surfaces = State.Surfaces;
+  for (int i = 0; i < surfaces.SurfaceCount; i++) {
+    const std::optional<std::string>& name = surfaces.TextureNames[i];
+    printf("%02d  %-30s ", i, name ? name->c_str() : "(null)");
+    printf("%s", fieldLabels[surfaces.Attributes[i] & 3]);
+    for (const auto& flag : flagLabels)
+      if (surfaces.Attributes[i] & flag.Bit) printf("%s", flag.Label);
+    printf("\n");
+  }
 }
 
-void PrintBoundingBox() {}
+void PrintBoundingBox() {
+  const ModelBounds& b = State.Bounds;
+  auto units = [](int32_t bound) { return FormatFixed(bound * OutputUnit, 3); };
+  printf("Bounding box - (%s,%s,%s) - (%s,%s,%s)\n", units(b.MinX).c_str(), units(b.MinY).c_str(),
+         units(b.MinZ).c_str(), units(b.MaxX).c_str(), units(b.MaxY).c_str(), units(b.MaxZ).c_str());
+  if (abs(b.MinX) != abs(b.MaxX) || abs(b.MinY) != abs(b.MaxY) || abs(b.MinZ) != abs(b.MaxZ)) {
+    printf("    WARNING - Model not centered!\n");
+    State.WarningCount++;
+  }
+}

@@ -17,6 +17,11 @@ FILE* OpenInputFile(const char* path) {
   return file;
 }
 
+bool CloseWrittenFile(FILE* file, bool written) {
+  written = fflush(file) == 0 && written;
+  return fclose(file) == 0 && written;
+}
+
 static int ReadOneByte() {
   unsigned char byte;
   ssize_t got;

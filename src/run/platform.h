@@ -6,6 +6,10 @@
 // Opens a file for binary reading; a directory is not a file that opens.
 FILE* OpenInputFile(const char* path);
 
+// Flushes and closes a file written to; true only when that succeeds and
+// written (the writes before) is true.
+bool CloseWrittenFile(FILE* file, bool written);
+
 // Reads one key press without echo and without Enter when standard input is a
 // terminal, else one byte. Returns the byte, or 0 at end of input or on error.
 int ReadKeyPress();

@@ -60,7 +60,9 @@ struct SequenceTable {
   float Rates[MaxSequences];  // 0 when the script gave none
 };
 
-// Output units (1/256 object unit), output axes.
+constexpr double OutputUnit = 0.00390625;  // object units per output unit
+
+// Output units, output axes.
 struct ModelBounds {
   int32_t MinX, MinY, MinZ;
   int32_t MaxX, MaxY, MaxZ;
