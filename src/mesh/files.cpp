@@ -27,8 +27,9 @@ static void StoreAnivHeader(uint8_t (&out)[AnivHeaderSize]) {
   PutLittleWord(out + 2, State.Aniv.FrameSize);
 }
 
+// An empty frame's array has no storage: fwrite must not see its null pointer.
 static bool Put(FILE* file, const uint8_t* bytes, size_t size) {
-  return fwrite(bytes, 1, size, file) == size;
+  return size == 0 || fwrite(bytes, 1, size, file) == size;
 }
 
 static bool PutFrameVertices(FILE* file) {
