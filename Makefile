@@ -1,14 +1,15 @@
-# Set-up and everyday commands; the build itself is CMake's, out of source.
+# Set-up and everyday commands; the builds themselves are CMake's, out of source.
 BUILD := build
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build demo test clean
+.PHONY: all build demo test fuzz clean
 
 all: build
 
 build:
-	@scripts/deps.sh
+	@scripts/deps.sh build test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
@@ -19,8 +20,21 @@ demo: build
 	@$(BUILD)/make_example $(BUILD)/demo
 	@cd $(BUILD)/demo && ../mdlfab Gem.mfs
 
+# Every test, then all of them again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short run of each fuzz target.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMDLFAB_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j$(JOBS)
+	@cd build-asan && ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) fuzz FUZZ_SECONDS=10
+
+# Runs each fuzz target for FUZZ_SECONDS seconds.
+fuzz:
+	@scripts/deps.sh build fuzz
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMDLFAB_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j$(JOBS)
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz

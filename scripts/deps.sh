@@ -1,15 +1,28 @@
 #!/bin/sh
-# Checks that the build and test tools are on the machine. Installs what is
+# Checks that what a make target needs is on the machine. Installs what is
 # missing with apt-get when run as root; otherwise says what to install.
+# Usage: deps.sh <group>...   groups: build, test, fuzz
 missing=""
 need() { # need <package> <test command...>
   package=$1; shift
   "$@" >/dev/null 2>&1 || missing="$missing $package"
 }
-need cmake command -v cmake
-need g++ command -v g++
-need make command -v make
-need libgtest-dev test -f /usr/include/gtest/gtest.h
+have_fuzzer_runtime() {
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
+}
+for group in "$@"; do
+  case $group in
+    build)
+      need cmake command -v cmake
+      need g++ command -v g++
+      need make command -v make ;;
+    test)
+      need libgtest-dev test -f /usr/include/gtest/gtest.h ;;
+    fuzz)
+      need clang command -v clang++
+      need libclang-rt-14-dev have_fuzzer_runtime ;;
+  esac
+done
 
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then

@@ -201,6 +201,9 @@ TEST(MeshFiles, FrameCountStopsBeforeWrapping) {
 
 // One frame in memory at a time: four times the frames, the same peak.
 TEST(MeshFiles, PeakMemoryDoesNotGrowWithFrames) {
+#ifdef MDLFAB_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory; peak memory is measured in the plain build";
+#endif
   TempDir dir;
   std::vector<lwob::Point> points(8000);
   std::vector<lwob::Triangle> triangles(16000);

@@ -1,6 +1,8 @@
 // What end-to-end tests of mdlfab share: running it and the fixed texts it prints.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -15,8 +17,17 @@ inline const std::string SurfaceTableHeading =
 
 inline const std::string NoTextureWarning = "\nWARNING - No texture mapping information found!\n";
 
+// mdlfab writes nothing to standard error; anything there (a sanitizer's
+// report, say) fails the test.
+inline RunResult RunMdlfab(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
+                           int user = -1) {
+  RunResult run = RunProgram(MDLFAB_PATH, dir, args, input, user);
+  EXPECT_EQ(run.Err, "");
+  return run;
+}
+
 inline RunResult RunMdlfab(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
-  return RunProgram(MDLFAB_PATH, dir.Path(), args, input);
+  return RunMdlfab(dir.Path(), args, input);
 }
 
 // A script: the magic, then one line per entry, each ended by LF.

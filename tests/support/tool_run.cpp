@@ -36,7 +36,7 @@ static std::string Drain(int fd) {
 }
 
 RunResult RunProgram(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
-                     const std::string& input) {
+                     const std::string& input, int user) {
   // A program that exits without reading its input must not kill the test.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -49,6 +49,7 @@ RunResult RunProgram(const std::string& program, const fs::path& dir, const std:
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     signal(SIGPIPE, SIG_DFL);
+    if (user >= 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(127);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

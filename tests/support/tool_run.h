@@ -30,9 +30,10 @@ struct RunResult {
   long PeakKiB;     // peak resident memory
 };
 
-// Runs program with args in dir; input is fed to its standard input.
+// Runs program with args in dir; input is fed to its standard input. With
+// user set (a user id), the program runs as that user.
 RunResult RunProgram(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
-                     const std::string& input = "");
+                     const std::string& input = "", int user = -1);
 
 void WriteFile(const fs::path& path, const std::string& text);
 void WriteFile(const fs::path& path, const lwob::Bytes& bytes);

@@ -1,0 +1,23 @@
+// Fuzzes the object reader and frame conversion: each input is one object
+// file, loaded as a base frame and then again as a later frame.
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "mesh/mesh.h"
+#include "run/run.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = MakeScratchDirectory() + "/object.lwo";
+  WriteBytes(path, data, size);
+  StartRun();
+  State.DebugOutput = 1;
+  ResetModelState();
+  try {
+    for (int frame = 0; frame < 2; frame++) {
+      UnrealLoadLWO(path.c_str(), State.Data.NumPolys, State.Data.NumVertices);
+      FreeFrameBuffers();
+    }
+  } catch (const FatalStop&) {
+  }
+  return 0;
+}

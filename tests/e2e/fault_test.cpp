@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "e2e.h"
+
+using lwob::Bytes;
+using lwob::Writer;
+
+static std::string Le16(int a, int b) {
+  return {static_cast<char>(a & 0xFF), static_cast<char>(a >> 8), static_cast<char>(b & 0xFF), static_cast<char>(b >> 8)};
+}
+
+static const std::string Start = Banner + "Parsing script s.mfs...\n";
+
+// Without write permission on a directory: root is not refused, so the run
+// drops to the unprivileged user "nobody" when the tests run as root.
+TEST(Faults, DirectoriesWithoutWritePermission) {
+  const int nobody = 65534;
+  int user = geteuid() == 0 ? nobody : -1;
+  struct Case {
+    std::string Cwd;     // where mdlfab runs
+    std::string Script;  // the script's path from there
+    std::string Object;  // and the object's
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"", "locked/s.mfs", "a.lwo",
+       "Error writing data file - either the file is write-protected or the disk is full!\n"},
+      {"locked", "../open/s.mfs", "../a.lwo",
+       "Can't open .UC file for writing - either the file is write-protected or the disk is full!\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::create_directory(dir / "open");
+    fs::permissions(dir / "open", fs::perms::all);
+    fs::create_directory(dir / "locked");
+    WriteFile(dir / "a.lwo", Tetrahedron());
+    WriteFile(dir / "locked/s.mfs", Script({c.Object}));
+    WriteFile(dir / "open/s.mfs", Script({c.Object}));
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    RunResult run = RunProgram(MDLFAB_PATH, dir / c.Cwd, {c.Script}, "", user);
+    if (run.Status == 126) GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_TRUE(run.Out.ends_with(c.Message + "\n")) << run.Out;
+    EXPECT_EQ(run.Status, 255);
+    EXPECT_EQ(run.Err, "");
+    // A failed class file leaves the finished model files; a failed data file, nothing.
+    EXPECT_FALSE(fs::exists(dir / "locked/s_d.3d"));
+    if (c.Cwd == "locked") {
+      EXPECT_EQ(ReadFile(dir / "open/s_a.3d").substr(0, 4), Le16(1, 32));
+    }
+  }
+}
+
+// The object is there for frame 0 and gone when the script names it again:
+// the script is a pipe, and the second line is written only after the first
+// frame's files exist and the object has been deleted.
+TEST(Faults, ObjectThatDisappearsBetweenFrames) {
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  ASSERT_EQ(mkfifo((dir / "s.mfs").c_str(), 0600), 0);
+  std::thread feeder([&] {
+    std::ofstream script(dir / "s.mfs");
+    script << "MDLFAB\na.lwo\n" << std::flush;
+    for (int i = 0; i < 500 && !fs::exists(dir / "s_a.3d"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fs::remove(dir / "a.lwo");
+    script << "a.lwo\n";
+  });
+  RunResult run = RunMdlfab(dir, {"s.mfs"});
+  feeder.join();
+  EXPECT_EQ(run.Out, Start + "Converting a.lwo as frame 0...\nConverting a.lwo as frame 1...\n"
+                             "LoadFile: Error opening LWO!\n\n");
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_EQ(fs::file_size(dir / "s_d.3d"), 48u + 4 * 16);
+  EXPECT_EQ(ReadFile(dir / "s_a.3d").size(), 4u + 4 * 8);
+  EXPECT_FALSE(fs::exists(dir / "s.uc"));
+}
+
+TEST(Faults, ObjectThatIsADirectoryKeepsEarlierFrames) {
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  fs::create_directory(dir / "b.lwo");
+  WriteFile(dir / "s.mfs", Script({"a.lwo", "a.lwo", "a.lwo", "a.lwo", "b.lwo"}));
+  RunResult run = RunMdlfab(dir, {"s.mfs"});
+  EXPECT_TRUE(run.Out.ends_with("Converting b.lwo as frame 4...\nLoadFile: Error opening LWO!\n\n"));
+  EXPECT_EQ(run.Status, 255);
+  // The header still reads one frame and no frame size; four frames follow it.
+  std::string aniv = ReadFile(dir / "s_a.3d");
+  EXPECT_EQ(aniv.size(), 4u + 4 * 4 * 8);
+  EXPECT_EQ(aniv.substr(0, 4), Le16(1, 0));
+}
+
+TEST(Faults, RunFailingBeforeItsBaseFrameKeepsEarlierFiles) {
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "s.mfs", Script({"a.lwo", "a.lwo"}));
+  ASSERT_EQ(RunMdlfab(dir, {"s.mfs"}).Status, 0);
+  const std::vector<std::string> outputs = {"s_d.3d", "s_a.3d", "s.uc"};
+  std::vector<std::string> before;
+  for (const std::string& name : outputs) before.push_back(ReadFile(dir / name));
+
+  Bytes damaged = Tetrahedron();
+  damaged.resize(damaged.size() - 3);
+  WriteFile(dir / "damaged.lwo", damaged);
+  const std::vector<std::string> failing = {"mdlfab\na.lwo\n", Script({"missing.lwo"}), Script({"damaged.lwo"}),
+                                            Script({"#ANIM \x01", "a.lwo"}), Script({"#FPS 3"})};
+  for (const std::string& text : failing) {
+    WriteFile(dir / "s.mfs", text);
+    RunMdlfab(dir, {"s.mfs"});
+    for (size_t i = 0; i < outputs.size(); i++) EXPECT_EQ(ReadFile(dir / outputs[i]), before[i]) << outputs[i] << " after " << text;
+  }
+}
+
+TEST(Faults, TwoRunsInOneDirectoryAtOnce) {
+  std::vector<lwob::Point> pointsA(500), pointsB(500);
+  for (size_t i = 0; i < 500; i++) {
+    pointsA[i] = {float(i) / 8, 1, -2};
+    pointsB[i] = {-3, float(i) / 16, 5};
+  }
+  Bytes a = Writer().Points(pointsA).Triangles({{0, 1, 2, 0}}).Build();
+  Bytes b = Writer().Points(pointsB).Triangles({{2, 1, 0, 0}, {3, 4, 5, 0}}).Build();
+  auto layOut = [&](const fs::path& where) {
+    WriteFile(where / "a.lwo", a);
+    WriteFile(where / "b.lwo", b);
+    WriteFile(where / "a.mfs", Script(std::vector<std::string>(400, "a.lwo")));
+    WriteFile(where / "b.mfs", Script(std::vector<std::string>(300, "b.lwo")));
+  };
+  TempDir alone, together;
+  layOut(alone.Path());
+  layOut(together.Path());
+  ASSERT_EQ(RunMdlfab(alone, {"a.mfs"}).Status, 0);
+  ASSERT_EQ(RunMdlfab(alone, {"b.mfs"}).Status, 0);
+
+  RunResult runA, runB;
+  std::thread first([&] { runA = RunMdlfab(together, {"a.mfs"}); });
+  runB = RunMdlfab(together, {"b.mfs"});
+  first.join();
+  EXPECT_EQ(runA.Status, 0);
+  EXPECT_EQ(runB.Status, 0);
+  for (const char* name : {"a_d.3d", "a_a.3d", "a.uc", "b_d.3d", "b_a.3d", "b.uc"})
+    EXPECT_EQ(ReadFile(together / name), ReadFile(alone / name)) << name;
+}
