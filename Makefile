@@ -13,12 +13,13 @@ build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# Converts the bundled example in build/demo and shows the report.
+# Converts the bundled example in build/demo, shows the report and draws the
+# preview of the converted model.
 demo: build
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	@cp example/Gem.mfs $(BUILD)/demo/
 	@$(BUILD)/make_example $(BUILD)/demo
-	@cd $(BUILD)/demo && ../mdlfab Gem.mfs
+	@cd $(BUILD)/demo && ../mdlfab Gem.mfs && echo && ../mdlfab-preview Gem
 
 # Every test, then all of them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short run of each fuzz target.

@@ -15,7 +15,8 @@ for group in "$@"; do
     build)
       need cmake command -v cmake
       need g++ command -v g++
-      need make command -v make ;;
+      need make command -v make
+      need libpng-dev test -f /usr/include/png.h ;;
     test)
       need libgtest-dev test -f /usr/include/gtest/gtest.h ;;
     fuzz)

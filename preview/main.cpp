@@ -1,0 +1,92 @@
+// mdlfab-preview: the command line.
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "preview.h"
+
+static const char Usage[] =
+    "Usage: mdlfab-preview [options] <prefix>\n"
+    "Draws the frames of a converted model, <prefix>_d.3d and <prefix>_a.3d, on a\n"
+    "PNG contact sheet. Sequence names come from the mesh's class file in the\n"
+    "current directory, when there is one.\n"
+    "\n"
+    "  -o, --output FILE    where to write the sheet (default: <prefix>_preview.png)\n"
+    "  -s, --size PIXELS    width and height of each tile, 16 to 1024 (default: 128)\n"
+    "  -c, --columns N      tiles per row (default: about the square root of the tiles)\n"
+    "  -e, --every N        draw every N-th frame (default: enough to keep to 64 tiles);\n"
+    "                       the first frame of each sequence is always drawn\n"
+    "  -v, --view VIEW      front, side, top or three-quarter (default: three-quarter)\n"
+    "  -w, --wireframe      outline every triangle drawn\n"
+    "  -h, --help           show this help and exit\n";
+
+constexpr int ErrorStatus = 255;
+constexpr long long MaxSheetPixels = 100'000'000;
+
+[[noreturn]] static void Fail(const std::string& message) {
+  fprintf(stderr, "mdlfab-preview: %s\n", message.c_str());
+  exit(ErrorStatus);
+}
+
+static int ReadCount(const char* text, const char* option, int low, int high) {
+  char* end = nullptr;
+  errno = 0;
+  long value = strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || value < low || value > high)
+    Fail(std::string(option) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+         text + "'");
+  return static_cast<int>(value);
+}
+
+static View ReadView(const char* text) {
+  const std::pair<const char*, View> views[] = {
+      {"front", View::Front}, {"side", View::Side}, {"top", View::Top}, {"three-quarter", View::ThreeQuarter}};
+  for (const auto& [name, view] : views)
+    if (strcmp(text, name) == 0) return view;
+  Fail(std::string("--view takes front, side, top or three-quarter, not '") + text + "'");
+}
+
+int main(int argc, char** argv) {
+  static const option longOptions[] = {
+      {"output", required_argument, nullptr, 'o'}, {"size", required_argument, nullptr, 's'},
+      {"columns", required_argument, nullptr, 'c'}, {"every", required_argument, nullptr, 'e'},
+      {"view", required_argument, nullptr, 'v'},    {"wireframe", no_argument, nullptr, 'w'},
+      {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
+  };
+  SheetOptions options;
+  std::string output;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":o:s:c:e:v:wh", longOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'o': output = optarg; break;
+      case 's': options.TileSize = ReadCount(optarg, "--size", 16, 1024); break;
+      case 'c': options.Columns = ReadCount(optarg, "--columns", 1, 1000); break;
+      case 'e': options.Every = ReadCount(optarg, "--every", 1, 65535); break;
+      case 'v': options.Angle = ReadView(optarg); break;
+      case 'w': options.Wireframe = true; break;
+      case 'h': fputs(Usage, stdout); return 0;
+      case ':': Fail(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
+      default: Fail(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
+    }
+  }
+  if (argc - optind != 1) Fail("give one model prefix (see --help)");
+  const std::string prefix = argv[optind];
+  if (output.empty()) output = prefix + "_preview.png";
+
+  Model model;
+  std::string error;
+  if (!ReadModel(prefix, model, error)) Fail(error);
+  std::vector<int> frames = ChooseFrames(model, options.Every);
+  SheetLayout layout = LayOutSheet(static_cast<int>(frames.size()), options);
+  if (static_cast<long long>(layout.Width) * layout.Height > MaxSheetPixels)
+    Fail("a sheet of " + std::to_string(frames.size()) + " tiles would be " + std::to_string(layout.Width) + "x" +
+         std::to_string(layout.Height) + " pixels; draw fewer frames (--every) or smaller tiles (--size)");
+  Image sheet = DrawSheet(model, frames, options);
+  if (!WritePng(output, sheet, error)) Fail(error);
+  printf("%s: %d frames, %d vertices, %zu triangles; %zu tiles in %dx%d pixels: %s\n", prefix.c_str(), model.FrameCount,
+         model.VertexCount, model.Triangles.size(), frames.size(), sheet.Width, sheet.Height, output.c_str());
+  return 0;
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "tool_run.h"
+
+// A triangle of a model file: corners, attribute byte, texture number.
+struct Triangle {
+  uint16_t A, B, C;
+  uint8_t Attributes = 0;
+  uint8_t Texture = 0;
+};
+using Vertex = std::array<int, 3>;
+
+static std::string Le16(int value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+static std::string DataFile(const std::vector<Triangle>& triangles, int vertices) {
+  std::string out = Le16(static_cast<int>(triangles.size())) + Le16(vertices) + std::string(44, '\0');
+  for (const Triangle& t : triangles)
+    out += Le16(t.A) + Le16(t.B) + Le16(t.C) + static_cast<char>(t.Attributes) + std::string(7, '\0') +
+           static_cast<char>(t.Texture) + '\0';
+  return out;
+}
+
+static std::string AnivFile(const std::vector<std::vector<Vertex>>& frames) {
+  size_t vertices = frames.empty() ? 0 : frames[0].size();
+  std::string out = Le16(static_cast<int>(frames.size())) + Le16(static_cast<int>(8 * vertices));
+  for (const auto& frame : frames)
+    for (const Vertex& v : frame) out += Le16(v[0]) + Le16(v[1]) + Le16(v[2]) + Le16(0);
+  return out;
+}
+
+static void WriteModel(const TempDir& dir, const std::vector<Triangle>& triangles,
+                       const std::vector<std::vector<Vertex>>& frames) {
+  WriteFile(dir / "m_d.3d", DataFile(triangles, frames.empty() ? 0 : static_cast<int>(frames[0].size())));
+  WriteFile(dir / "m_a.3d", AnivFile(frames));
+}
+
+static RunResult RunPreview(const TempDir& dir, const std::vector<std::string>& args) {
+  return RunProgram(MDLFAB_PREVIEW_PATH, dir.Path(), args);
+}
+
+struct Picture {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;
+  std::array<uint8_t, 3> At(int x, int y) const {
+    const uint8_t* p = &Pixels[(static_cast<size_t>(y) * Width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+static Picture ReadPng(const fs::path& path) {
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.Pixels.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, picture.Pixels.data(), 0, nullptr)) {
+    picture.Width = static_cast<int>(image.width);
+    picture.Height = static_cast<int>(image.height);
+  }
+  return picture;
+}
+
+constexpr std::array<uint8_t, 3> Background = {40, 42, 48};
+
+// The box around the pixels of one tile that are not background.
+struct Box {
+  int Left = 0, Top = 0, Right = -1, Bottom = -1;
+  bool Empty() const { return Right < Left; }
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
+};
+
+static Box Silhouette(const Picture& picture, int left, int top, int size) {
+  Box box{size, size, -1, -1};
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      if (picture.At(left + x, top + y) == Background) continue;
+      box.Left = std::min(box.Left, x);
+      box.Right = std::max(box.Right, x);
+      box.Top = std::min(box.Top, y);
+      box.Bottom = std::max(box.Bottom, y);
+    }
+  return box;
+}
+
+// A cube of side 2h about the origin, its triangles wound clockwise seen from
+// outside (their corner cross product points outward), turned about Z.
+static std::vector<Vertex> TurnedCube(int h, double degrees) {
+  double a = degrees * 3.14159265358979323846 / 180;
+  std::vector<Vertex> vertices;
+  for (int i = 0; i < 8; i++) {
+    double x = (i & 1 ? h : -h), y = (i & 2 ? h : -h), z = (i & 4 ? h : -h);
+    vertices.push_back({int(std::lround(x * std::cos(a) - y * std::sin(a))),
+                        int(std::lround(x * std::sin(a) + y * std::cos(a))), int(z)});
+  }
+  return vertices;
+}
+
+static std::vector<Triangle> CubeTriangles() {
+  const std::vector<Vertex> corners = TurnedCube(1, 0);
+  const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+  std::vector<Triangle> triangles;
+  for (const auto& face : faces) {
+    for (const auto& t : {std::array<int, 3>{face[0], face[1], face[2]}, std::array<int, 3>{face[0], face[2], face[3]}}) {
+      Vertex a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
+      std::array<int, 3> u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      std::array<int, 3> n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      int outward = n[0] * (a[0] + b[0] + c[0]) + n[1] * (a[1] + b[1] + c[1]) + n[2] * (a[2] + b[2] + c[2]);
+      triangles.push_back(outward > 0 ? Triangle{uint16_t(t[0]), uint16_t(t[1]), uint16_t(t[2])}
+                                      : Triangle{uint16_t(t[0]), uint16_t(t[2]), uint16_t(t[1])});
+    }
+  }
+  return triangles;
+}
+
+TEST(Preview, TurnedCubeSeenFromAbove) {
+  TempDir dir;
+  const double angles[] = {0, 30, 60, 90};
+  std::vector<std::vector<Vertex>> frames;
+  for (double angle : angles) frames.push_back(TurnedCube(1000, angle));
+  WriteModel(dir, CubeTriangles(), frames);
+  RunResult run = RunPreview(dir, {"--view", "top", "--size", "128", "--columns", "4", "m"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "m: 4 frames, 8 vertices, 12 triangles; 4 tiles in 512x146 pixels: m_preview.png\n");
+  Picture picture = ReadPng(dir / "m_preview.png");
+  ASSERT_EQ(picture.Width, 512);
+  ASSERT_EQ(picture.Height, 146);  // one row: 128-pixel tiles and an 18-pixel label band
+
+  // All tiles share the scale that fits the widest frame (30 and 60 degrees)
+  // into 86% of the tile; a square turned by a spans cos a + sin a.
+  const double widest = std::cos(std::numbers::pi / 6) + std::sin(std::numbers::pi / 6);
+  for (int i = 0; i < 4; i++) {
+    double a = angles[i] * std::numbers::pi / 180;
+    double expected = 128 * 0.86 * (std::fabs(std::cos(a)) + std::fabs(std::sin(a))) / widest;
+    Box box = Silhouette(picture, 128 * i, 0, 128);
+    ASSERT_FALSE(box.Empty()) << "tile " << i;
+    EXPECT_NEAR(box.Width(), expected, 2.0) << "tile " << i;
+    EXPECT_NEAR(box.Height(), expected, 2.0) << "tile " << i;
+    EXPECT_NEAR((box.Left + box.Right) / 2.0, 63.5, 1.0) << "tile " << i;
+    EXPECT_NEAR((box.Top + box.Bottom) / 2.0, 63.5, 1.0) << "tile " << i;
+    for (auto [x, y] : {std::pair{0, 0}, {127, 0}, {0, 127}, {127, 127}})
+      EXPECT_EQ(picture.At(128 * i + x, y), Background) << "tile " << i << " corner " << x << "," << y;
+  }
+}
+
+// One triangle in the plane y = 0, seen by the front view, which looks along
+// +Y: with corners (0,0,0), (0,0,h), (h,0,0) it turns its back to the camera.
+TEST(Preview, AttributeBytesDecideWhatIsDrawn) {
+  struct Case {
+    const char* Name;
+    bool Facing;
+    uint8_t Attributes;
+    bool Drawn;
+  };
+  const Case cases[] = {
+      {"one-sided, facing", true, 0, true},
+      {"one-sided, from behind", false, 0, false},
+      {"two-sided, from behind", false, 1, true},
+      {"translucent, from behind", false, 2, true},
+      {"masked, from behind", false, 3, true},
+      {"placeholder, facing", true, 8, false},
+      {"two-sided placeholder", false, 9, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::vector<Vertex> vertices = {{0, 0, 0}, {0, 0, 1000}, {1000, 0, 0}};
+    Triangle triangle = c.Facing ? Triangle{0, 2, 1, c.Attributes} : Triangle{0, 1, 2, c.Attributes};
+    WriteModel(dir, {triangle}, {vertices});
+    RunResult run = RunPreview(dir, {"-v", "front", "m"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    Picture picture = ReadPng(dir / "m_preview.png");
+    ASSERT_EQ(picture.Width, 128) << c.Name;
+    EXPECT_EQ(!Silhouette(picture, 0, 0, 128).Empty(), c.Drawn) << c.Name;
+  }
+}
+
+TEST(Preview, SequencesFromClassFileGetTheirTiles) {
+  TempDir dir;
+  std::vector<std::vector<Vertex>> frames;
+  for (int i = 0; i < 100; i++) frames.push_back(TurnedCube(1000, i));
+  WriteModel(dir, CubeTriangles(), frames);
+  WriteFile(dir / "m.uc",
+            "#forceexec MESH SEQUENCE MESH=m                SEQ=All              STARTFRAME=0   NUMFRAMES=100\r\n"
+            "#forceexec MESH SEQUENCE MESH=m                SEQ=Still            STARTFRAME=0   NUMFRAMES=1\r\n"
+            "#forceexec MESH SEQUENCE MESH=m                SEQ=Turn             STARTFRAME=33  NUMFRAMES=67\r\n"
+            "#forceexec MESH SEQUENCE MESH=m                SEQ=Broken           STARTFRAME=x\r\n"
+            "#forceexec MESH SEQUENCE MESH=m                SEQ=Beyond           STARTFRAME=100 NUMFRAMES=0\r\n");
+  // Every 10th frame, and frame 33 where Turn starts: 11 tiles.
+  RunResult run = RunPreview(dir, {"-e", "10", "-s", "32", "-o", "sheet.png", "m"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "m: 100 frames, 8 vertices, 12 triangles; 11 tiles in 128x123 pixels: sheet.png\n");
+  // Without -e, frames are thinned to at most 64 tiles: every 2nd, and 33.
+  run = RunPreview(dir, {"-s", "16", "m"});
+  EXPECT_EQ(run.Out, "m: 100 frames, 8 vertices, 12 triangles; 51 tiles in 128x175 pixels: m_preview.png\n");
+}
+
+TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
+  std::vector<Vertex> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  std::string data = DataFile({{0, 1, 2}}, 3);
+  std::string aniv = AnivFile({three, three});
+  struct Case {
+    std::string Data, Aniv;  // "-": no such file
+    std::vector<std::string> Args;
+    std::string Error;
+  };
+  const Case cases[] = {
+      {"-", aniv, {"m"}, "m_d.3d: cannot be opened"},
+      {data, "-", {"m"}, "m_a.3d: cannot be opened"},
+      {data.substr(0, 47), aniv, {"m"}, "m_d.3d: too short for its 48-byte header"},
+      {data.substr(0, 60), aniv, {"m"}, "m_d.3d: 60 bytes, but its 1 triangles need 64"},
+      {data + "x", aniv, {"m"}, "m_d.3d: 65 bytes, but its 1 triangles need 64"},
+      {DataFile({{0, 1, 3}}, 3), aniv, {"m"}, "m_d.3d: triangle 0 uses vertex 3 of 3"},
+      {data, "\x01", {"m"}, "m_a.3d: too short for its 4-byte header"},
+      {data, Le16(2) + Le16(16) + aniv.substr(4), {"m"}, "m_a.3d: frame size 16 is not 8 x 3 vertices"},
+      {data, Le16(1) + Le16(0) + aniv.substr(4), {"m"}, "m_a.3d: frame size 0 is not 8 x 3 vertices"},
+      {data, Le16(0) + Le16(24), {"m"}, "m_a.3d: holds no frames"},
+      {data, aniv.substr(0, aniv.size() - 1), {"m"}, "m_a.3d: 51 bytes, but its 2 frames need 52"},
+      {data, aniv, {}, "give one model prefix (see --help)"},
+      {data, aniv, {"m", "n"}, "give one model prefix (see --help)"},
+      {data, aniv, {"-x", "m"}, "unknown option -x (see --help)"},
+      {data, aniv, {"m", "--size"}, "option --size needs a value (see --help)"},
+      {data, aniv, {"-s", "8", "m"}, "--size takes a number from 16 to 1024, not '8'"},
+      {data, aniv, {"-e", "2x", "m"}, "--every takes a number from 1 to 65535, not '2x'"},
+      {data, aniv, {"-v", "diagonal", "m"}, "--view takes front, side, top or three-quarter, not 'diagonal'"},
+      {data, aniv, {"-s", "1024", "-c", "1", "-e", "1", "m"}, ""},  // fits
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.Data != "-") WriteFile(dir / "m_d.3d", c.Data);
+    if (c.Aniv != "-") WriteFile(dir / "m_a.3d", c.Aniv);
+    RunResult run = RunPreview(dir, c.Args);
+    if (c.Error.empty()) {
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      continue;
+    }
+    EXPECT_EQ(run.Err, "mdlfab-preview: " + c.Error + "\n");
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Status, 255);
+    EXPECT_FALSE(fs::exists(dir / "m_preview.png")) << c.Error;
+  }
+}
+
+TEST(Preview, DirectoryIsNoModelFile) {
+  TempDir dir;
+  fs::create_directory(dir / "m_d.3d");
+  WriteFile(dir / "m_a.3d", AnivFile({}));
+  RunResult run = RunPreview(dir, {"m"});
+  EXPECT_EQ(run.Err, "mdlfab-preview: m_d.3d: cannot be opened\n");
+  EXPECT_EQ(run.Status, 255);
+}
+
+TEST(Preview, OversizedSheetIsRefused) {
+  TempDir dir;
+  std::vector<std::vector<Vertex>> frames(200, {{0, 0, 0}});
+  WriteModel(dir, {}, frames);
+  RunResult run = RunPreview(dir, {"-e", "1", "-s", "1024", "m"});
+  EXPECT_EQ(run.Err, "mdlfab-preview: a sheet of 200 tiles would be 15360x16352 pixels; draw fewer frames "
+                     "(--every) or smaller tiles (--size)\n");
+  EXPECT_EQ(run.Status, 255);
+}
+
+// The sheet is written to a scratch file and renamed onto the output path;
+// when that fails, no scratch file is left behind.
+TEST(Preview, FailedWriteLeavesNothing) {
+  TempDir dir;
+  WriteModel(dir, {}, {{{0, 0, 0}}});
+  fs::create_directory(dir / "sheet.png");
+  RunResult run = RunPreview(dir, {"-o", "sheet.png", "m"});
+  EXPECT_EQ(run.Err, "mdlfab-preview: sheet.png: cannot be written: Is a directory\n");
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_TRUE(fs::is_empty(dir / "sheet.png"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 3);  // the two model files and sheet.png
+  run = RunPreview(dir, {"-o", "missing/sheet.png", "m"});
+  EXPECT_TRUE(run.Err.starts_with("mdlfab-preview: missing/sheet.png: cannot be written: ")) << run.Err;
+}
+
+TEST(Preview, HelpPrintsUsage) {
+  TempDir dir;
+  RunResult run = RunPreview(dir, {"--help"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_TRUE(run.Out.starts_with("Usage: mdlfab-preview [options] <prefix>\n"));
+}
