@@ -33,21 +33,29 @@ static unsigned Word(const std::string& bytes, size_t offset) {
   return static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8;
 }
 
+static bool ReadWithHeader(const std::string& path, size_t headerSize, std::string& bytes, std::string& error) {
+  if (!ReadWholeFile(path, bytes, error)) return false;
+  if (bytes.size() >= headerSize) return true;
+  error = path + ": too short for its " + std::to_string(headerSize) + "-byte header";
+  return false;
+}
+
+// The file holds exactly the records its header counts.
+static bool HoldsRecords(const std::string& path, const std::string& bytes, size_t headerSize, size_t count,
+                         size_t recordSize, const char* noun, std::string& error) {
+  size_t expected = headerSize + count * recordSize;
+  if (bytes.size() == expected) return true;
+  error = path + ": " + std::to_string(bytes.size()) + " bytes, but its " + std::to_string(count) + " " + noun +
+          " need " + std::to_string(expected);
+  return false;
+}
+
 static bool ReadTriangles(const std::string& path, Model& model, std::string& error) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  if (bytes.size() < DataHeaderSize) {
-    error = path + ": too short for its 48-byte header";
-    return false;
-  }
+  if (!ReadWithHeader(path, DataHeaderSize, bytes, error)) return false;
   size_t count = Word(bytes, 0);
   model.VertexCount = static_cast<int>(Word(bytes, 2));
-  size_t expected = DataHeaderSize + count * TriangleSize;
-  if (bytes.size() != expected) {
-    error = path + ": " + std::to_string(bytes.size()) + " bytes, but its " + std::to_string(count) +
-            " triangles need " + std::to_string(expected);
-    return false;
-  }
+  if (!HoldsRecords(path, bytes, DataHeaderSize, count, TriangleSize, "triangles", error)) return false;
   model.Triangles.resize(count);
   for (size_t j = 0; j < count; j++) {
     size_t at = DataHeaderSize + j * TriangleSize;
@@ -68,11 +76,7 @@ static bool ReadTriangles(const std::string& path, Model& model, std::string& er
 
 static bool ReadFrames(const std::string& path, Model& model, std::string& error) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  if (bytes.size() < AnivHeaderSize) {
-    error = path + ": too short for its 4-byte header";
-    return false;
-  }
+  if (!ReadWithHeader(path, AnivHeaderSize, bytes, error)) return false;
   size_t frames = Word(bytes, 0);
   size_t frameSize = Word(bytes, 2);
   if (frameSize != VertexSize * model.VertexCount) {
@@ -84,12 +88,7 @@ static bool ReadFrames(const std::string& path, Model& model, std::string& error
     error = path + ": holds no frames";
     return false;
   }
-  size_t expected = AnivHeaderSize + frames * frameSize;
-  if (bytes.size() != expected) {
-    error = path + ": " + std::to_string(bytes.size()) + " bytes, but its " + std::to_string(frames) +
-            " frames need " + std::to_string(expected);
-    return false;
-  }
+  if (!HoldsRecords(path, bytes, AnivHeaderSize, frames, frameSize, "frames", error)) return false;
   model.FrameCount = static_cast<int>(frames);
   model.Vertices.resize(frames * model.VertexCount);
   for (size_t i = 0; i < model.Vertices.size(); i++)
