@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build demo test fuzz clean
+.PHONY: all build demo test fuzz bench clean
 
 all: build
 
@@ -36,6 +36,12 @@ fuzz:
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMDLFAB_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j$(JOBS)
 	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Times conversions of two generated workloads against copying their bytes.
+bench: build
+	@$(BUILD)/make_workload $(BUILD)/bench/n1000_v8000 1000 8000
+	@$(BUILD)/make_workload $(BUILD)/bench/n200_v1000 200 1000
+	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/mdlfab-preview $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

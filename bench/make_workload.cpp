@@ -1,0 +1,82 @@
+// Writes a benchmark workload: N object files of V points and about 2V
+// triangles (a rippling sheet), the first textured, and the scripts that
+// convert them: workload.mfs (every frame) and, when N is larger than 250,
+// first250.mfs. Deterministic. Does nothing when the workload is present.
+// Usage: make_workload <directory> <frames> <points>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "lwob_writer.h"
+
+namespace fs = std::filesystem;
+
+static std::string FrameName(int frame) {
+  char name[32];
+  snprintf(name, sizeof name, "frame%05d.lwo", frame);
+  return name;
+}
+
+static bool Write(const fs::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  file.close();
+  return static_cast<bool>(file);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    fprintf(stderr, "usage: make_workload <directory> <frames> <points>\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  const int frames = atoi(argv[2]), count = atoi(argv[3]);
+  if (frames < 1 || count < 4 || count > 8191) {
+    fprintf(stderr, "make_workload: 1 or more frames of 4 to 8191 points\n");
+    return 2;
+  }
+  if (fs::exists(dir / "workload.mfs")) return 0;
+  fs::create_directories(dir);
+
+  // Points on a grid of columns x rows, two triangles per whole cell.
+  const int columns = static_cast<int>(std::ceil(std::sqrt(count)));
+  const float spacing = 180.0f / columns;
+  std::vector<lwob::Triangle> triangles;
+  std::vector<lwob::UVRecord> mapping;
+  for (int i = 0; i + columns + 1 < count; i++) {
+    if (i % columns == columns - 1) continue;
+    auto corner = [&](int k) { return static_cast<uint16_t>(k); };
+    const int cell[2][3] = {{i, i + columns, i + 1}, {i + 1, i + columns, i + columns + 1}};
+    for (const auto& [a, b, c] : cell) {
+      int16_t surface = static_cast<int16_t>(1 + (i / columns) % 2);
+      mapping.push_back({static_cast<int32_t>(triangles.size()),
+                         {float(a % columns) / columns, float(b % columns) / columns, float(c % columns) / columns},
+                         {float(a / columns) / columns, float(b / columns) / columns, float(c / columns) / columns}});
+      triangles.push_back({corner(a), corner(b), corner(c), surface});
+    }
+  }
+
+  std::string script = "MDLFAB\n#ANIM Ripple\n#FPS 30\n";
+  for (int frame = 0; frame < frames; frame++) {
+    std::vector<lwob::Point> points(count);
+    for (int i = 0; i < count; i++) {
+      float x = (i % columns - columns / 2) * spacing, z = (i / columns - columns / 2) * spacing;
+      points[i] = {x, 8.0f * std::sin(0.05f * x + 0.1f * frame) * std::cos(0.05f * z), z};
+    }
+    lwob::Writer object;
+    if (frame == 0) object.Surfaces({"Skin", "Cloth_DD"});
+    object.Points(points).Triangles(triangles);
+    if (frame == 0) object.UVCV(mapping).UVIM({"C:\\Art\\Skin.pcx", "C:\\Art\\Cloth.pcx"});
+    lwob::Bytes bytes = object.Build();
+    if (!Write(dir / FrameName(frame), std::string(bytes.begin(), bytes.end()))) {
+      fprintf(stderr, "make_workload: cannot write %s\n", (dir / FrameName(frame)).c_str());
+      return 1;
+    }
+    script += FrameName(frame) + "\n";
+    if (frame == 249 && frames > 250 && !Write(dir / "first250.mfs", script)) return 1;
+  }
+  return Write(dir / "workload.mfs", script) ? 0 : 1;
+}
