@@ -11,26 +11,23 @@ constexpr int PolygonRecordSize = 10;
 
 void GrabPoints(const uint8_t* data, int32_t size) {
   std::vector<ObjectPoint>& points = State.Object.Points.emplace();
-  AllocateArray(points, size / PointRecordSize, "GrabPoints: out of memory!\n");
-  for (ObjectPoint& point : points) {
-    point = {SwapFloat(data), SwapFloat(data + 4), SwapFloat(data + 8)};
-    data += PointRecordSize;
-  }
+  const int32_t count = size / PointRecordSize;
+  ReserveArray(points, count, "GrabPoints: out of memory!\n");
+  for (int32_t i = 0; i < count; i++, data += PointRecordSize)
+    points.push_back({SwapFloat(data), SwapFloat(data + 4), SwapFloat(data + 8)});
 }
 
 void GrabPoly(const uint8_t* data, int32_t size) {
   std::vector<ObjectPolygon>& polygons = State.Object.Polygons.emplace();
-  AllocateArray(polygons, size / PolygonRecordSize, "GrabPoly: out of memory!\n");
+  ReserveArray(polygons, size / PolygonRecordSize, "GrabPoly: out of memory!\n");
   const uint8_t* end = data + size;
-  for (ObjectPolygon& polygon : polygons) {
+  const int32_t surfaceCount = State.Surfaces.SurfaceCount;
+  for (; end - data >= PolygonRecordSize; data += PolygonRecordSize) {
     if (SwapWord(data) != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
-    polygon.Vertices[0] = SwapWord(data + 2);
-    polygon.Vertices[1] = SwapWord(data + 4);
-    polygon.Vertices[2] = SwapWord(data + 6);
-    polygon.Surface = static_cast<int16_t>(SwapWord(data + 8));
-    if (polygon.Surface > State.Surfaces.SurfaceCount)
-      FatalError("GrabPols: Inconsistent number of surfaces from base frame!\n");
-    data += PolygonRecordSize;
+    ObjectPolygon polygon{{SwapWord(data + 2), SwapWord(data + 4), SwapWord(data + 6)},
+                          static_cast<int16_t>(SwapWord(data + 8))};
+    if (polygon.Surface > surfaceCount) FatalError("GrabPols: Inconsistent number of surfaces from base frame!\n");
+    polygons.push_back(polygon);
   }
   // A record cut short by the chunk's end.
   if (data < end) {
@@ -78,7 +75,8 @@ void GrabUVCV(const uint8_t* data, int32_t size) {
   LoadedObject& object = State.Object;
   int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.Polygons->size()) : 0;
   if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
-  AllocateArray(object.UVTable, polygonCount, "GrabUVCV: out of memory!\n");
+  ReserveArray(object.UVTable, polygonCount, "GrabUVCV: out of memory!\n");
+  object.UVTable.resize(polygonCount);  // triangles without a record keep 0.0
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
     if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
     int32_t polygon = static_cast<int32_t>(SwapLong(cursor));

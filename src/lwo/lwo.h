@@ -1,6 +1,7 @@
 // Object reading: LightWave LWOB object files into the run's LoadedObject.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,10 +20,19 @@ void GrabSurfaceTable(const uint8_t* data, int32_t size);
 void GrabUVCV(const uint8_t* data, int32_t size);
 void GrabUVIM(const uint8_t* data, int32_t size);
 
-// Big-endian file data to host values.
-uint16_t SwapWord(const uint8_t* bytes);
-uint32_t SwapLong(const uint8_t* bytes);
-float SwapFloat(const uint8_t* bytes);
+// Big-endian file data to host values. Inline: they run for every number of
+// every object file.
+inline uint16_t SwapWord(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+inline uint32_t SwapLong(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+inline float SwapFloat(const uint8_t* bytes) {
+  return std::bit_cast<float>(SwapLong(bytes));
+}
 
 int64_t PadToEven(int64_t n);
 

@@ -31,7 +31,8 @@ static void Widen(int32_t& min, int32_t& max, int16_t value) {
 
 // Output X is the object's X negated, output Y its Z, output Z its Y.
 static void BuildVertices(const std::vector<ObjectPoint>& points) {
-  ModelBounds& bounds = State.Bounds;
+  // Widened in a local: the byte stores below could alias State's record.
+  ModelBounds bounds = State.Bounds;
   uint8_t* record = State.FrameVertices.data();
   for (const ObjectPoint& point : points) {
     int16_t x = ToVertexCoordinate(point.X, -256);
@@ -45,6 +46,7 @@ static void BuildVertices(const std::vector<ObjectPoint>& points) {
     Widen(bounds.MinZ, bounds.MaxZ, z);
     record += MeshVertexSize;
   }
+  State.Bounds = bounds;
 }
 
 // Only an object with texture coordinates gets attributes, texture numbers
@@ -81,12 +83,17 @@ int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCoun
   polygonCount = static_cast<uint16_t>(polygons.size());
   vertexCount = static_cast<uint16_t>(points.size());
 
-  AllocateArray(State.FrameTriangles, polygons.size() * MeshTriangleSize,
-                "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
-  AllocateArray(State.FrameVertices, points.size() * MeshVertexSize,
-                "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
+  // Only the frame that becomes the base frame has its triangle records
+  // written; a later frame's would be thrown away unread.
+  const bool baseFrame = State.Aniv.NumFrames == 0;
+  const size_t triangleBytes = baseFrame ? polygons.size() * MeshTriangleSize : 0;
+  ReserveArray(State.FrameTriangles, triangleBytes, "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
+  ReserveArray(State.FrameVertices, points.size() * MeshVertexSize,
+               "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
+  State.FrameTriangles.resize(triangleBytes);  // records of zero bytes
+  State.FrameVertices.resize(points.size() * MeshVertexSize);
   BuildVertices(points);
-  BuildTriangles(polygons, object.UVTable);
+  if (baseFrame) BuildTriangles(polygons, object.UVTable);
   FreeObjectBuffers();
   return 1;
 }

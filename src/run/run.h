@@ -51,12 +51,13 @@ float ReadRate(const char* text);
 // file must not break its lines.
 bool HasControlCharacter(std::string_view text);
 
-// Gives array count value-initialised elements, ending the run with message
-// when memory runs out.
+// Empties array and gives it room for count elements in one allocation,
+// ending the run with message when memory runs out.
 template <class T>
-void AllocateArray(std::vector<T>& array, size_t count, const char* message) {
+void ReserveArray(std::vector<T>& array, size_t count, const char* message) {
+  array.clear();
   try {
-    array.assign(count, T{});
+    array.reserve(count);
   } catch (const std::bad_alloc&) {
     FatalError(message);
   }
