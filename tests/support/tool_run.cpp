@@ -49,8 +49,9 @@ RunResult RunProgram(const std::string& program, const fs::path& dir, const std:
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     signal(SIGPIPE, SIG_DFL);
-    if (user >= 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(126);
-    if (chdir(dir.c_str()) != 0) _exit(127);
+    // 126: the program cannot be run as that user here (the caller may skip).
+    if (user >= 0 && (setgid(user) != 0 || setuid(user) != 0 || access(program.c_str(), X_OK) != 0)) _exit(126);
+    if (chdir(dir.c_str()) != 0) _exit(user >= 0 ? 126 : 127);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -31,7 +31,8 @@ struct RunResult {
 };
 
 // Runs program with args in dir; input is fed to its standard input. With
-// user set (a user id), the program runs as that user.
+// user set (a user id), the program runs as that user; status 126 says it
+// could not be started so.
 RunResult RunProgram(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
                      const std::string& input = "", int user = -1);
 
