@@ -7,12 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 
-#include "lwob_writer.h"
-
-namespace fs = std::filesystem;
+#include "tool_run.h"
 
 static std::string FrameName(int frame) {
   char name[32];
@@ -20,25 +18,7 @@ static std::string FrameName(int frame) {
   return name;
 }
 
-static bool Write(const fs::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  file.close();
-  return static_cast<bool>(file);
-}
-
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: make_workload <directory> <frames> <points>\n");
-    return 2;
-  }
-  const fs::path dir = argv[1];
-  const int frames = atoi(argv[2]), count = atoi(argv[3]);
-  if (frames < 1 || count < 4 || count > 8191) {
-    fprintf(stderr, "make_workload: 1 or more frames of 4 to 8191 points\n");
-    return 2;
-  }
-  if (fs::exists(dir / "workload.mfs")) return 0;
+static void WriteWorkload(const fs::path& dir, int frames, int count) {
   fs::create_directories(dir);
 
   // Points on a grid of columns x rows, two triangles per whole cell.
@@ -70,13 +50,31 @@ int main(int argc, char** argv) {
     if (frame == 0) object.Surfaces({"Skin", "Cloth_DD"});
     object.Points(points).Triangles(triangles);
     if (frame == 0) object.UVCV(mapping).UVIM({"C:\\Art\\Skin.pcx", "C:\\Art\\Cloth.pcx"});
-    lwob::Bytes bytes = object.Build();
-    if (!Write(dir / FrameName(frame), std::string(bytes.begin(), bytes.end()))) {
-      fprintf(stderr, "make_workload: cannot write %s\n", (dir / FrameName(frame)).c_str());
-      return 1;
-    }
+    WriteFile(dir / FrameName(frame), object.Build());
     script += FrameName(frame) + "\n";
-    if (frame == 249 && frames > 250 && !Write(dir / "first250.mfs", script)) return 1;
+    if (frame == 249 && frames > 250) WriteFile(dir / "first250.mfs", script);
   }
-  return Write(dir / "workload.mfs", script) ? 0 : 1;
+  // Written last: its presence says the workload is whole.
+  WriteFile(dir / "workload.mfs", script);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    fprintf(stderr, "usage: make_workload <directory> <frames> <points>\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  const int frames = atoi(argv[2]), count = atoi(argv[3]);
+  if (frames < 1 || count < 4 || count > 8191) {
+    fprintf(stderr, "make_workload: 1 or more frames of 4 to 8191 points\n");
+    return 2;
+  }
+  if (fs::exists(dir / "workload.mfs")) return 0;
+  try {
+    WriteWorkload(dir, frames, count);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "make_workload: %s\n", e.what());
+    return 1;
+  }
+  return 0;
 }

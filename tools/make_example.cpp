@@ -5,11 +5,11 @@
 // its exact negation), so the model is centred in every frame.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "lwob_writer.h"
+#include "tool_run.h"
 
 constexpr int RingSize = 6;
 constexpr float Radius = 16.0f;
@@ -66,20 +66,7 @@ static std::vector<lwob::UVRecord> GemMapping(const std::vector<lwob::Triangle>&
   return records;
 }
 
-static bool WriteObject(const std::string& path, const lwob::Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) fprintf(stderr, "make_example: cannot write %s\n", path.c_str());
-  return static_cast<bool>(file);
-}
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: make_example <directory>\n");
-    return 2;
-  }
-  const std::string dir = std::string(argv[1]) + "/";
+static void WriteExample(const fs::path& dir) {
 
   std::vector<lwob::Point> rest = GemPoints(0, 1.0f);
   std::vector<lwob::Triangle> triangles = GemTriangles(rest);
@@ -90,7 +77,7 @@ int main(int argc, char** argv) {
                          .UVCV(GemMapping(triangles))
                          .UVIM({"C:\\Art\\Gem\\GemCrown.pcx", "C:\\Art\\Gem\\GemPavilion.pcx"})
                          .Build();
-  bool ok = WriteObject(dir + "gem_idle.lwo", base);
+  WriteFile(dir / "gem_idle.lwo", base);
 
   // Frames after the first carry only points and triangles.
   auto frame = [&](double turn, float scale) {
@@ -98,9 +85,22 @@ int main(int argc, char** argv) {
     return lwob::Writer().Points(points).Triangles(triangles).Build();
   };
   for (int i = 0; i < 8; i++)
-    ok &= WriteObject(dir + "gem_spin" + std::to_string(i) + ".lwo", frame(i * Pi / 24, 1.0f));
+    WriteFile(dir / ("gem_spin" + std::to_string(i) + ".lwo"), frame(i * Pi / 24, 1.0f));
   for (int i = 0; i < 6; i++)
-    ok &= WriteObject(dir + "gem_pulse" + std::to_string(i) + ".lwo",
-                      frame(0, 1.0f + 0.25f * static_cast<float>(std::sin(i * Pi / 6))));
-  return ok ? 0 : 1;
+    WriteFile(dir / ("gem_pulse" + std::to_string(i) + ".lwo"),
+              frame(0, 1.0f + 0.25f * static_cast<float>(std::sin(i * Pi / 6))));
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: make_example <directory>\n");
+    return 2;
+  }
+  try {
+    WriteExample(argv[1]);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "make_example: %s\n", e.what());
+    return 1;
+  }
+  return 0;
 }

@@ -27,17 +27,6 @@ static const std::string FixedHeaderWords =
     Raw({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0x80, 0x7F, 0, 0, 0x80, 0x3F, 0, 0, 1, 0,
          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
-// Lays out the objects and a script "s.mfs" that lists them by name.
-static RunResult Convert(const TempDir& dir, const std::vector<std::pair<std::string, Bytes>>& objects) {
-  std::vector<std::string> lines;
-  for (const auto& [name, bytes] : objects) {
-    WriteFile(dir / name, bytes);
-    lines.push_back(name);
-  }
-  WriteFile(dir / "s.mfs", Script(lines));
-  return RunMdlfab(dir, {"s.mfs"});
-}
-
 TEST(MeshFiles, UntexturedFramesByteForByte) {
   TempDir dir;
   std::vector<lwob::Triangle> triangles = {{0, 1, 2, 1}, {2, 1, 7, 1}};
@@ -48,7 +37,7 @@ TEST(MeshFiles, UntexturedFramesByteForByte) {
                      .Build();
   Bytes frame1 = Writer().Points({{1, 1, 1}, {-1, -1, -1}, {0, 0, 0}}).Triangles(triangles).Build();
   Bytes frame2 = Writer().Points({{NAN, INFINITY, -INFINITY}, {0, 0, 0}, {-0.5f, 0, 0}}).Triangles(triangles).Build();
-  RunResult run = Convert(dir, {{"f0.lwo", frame0}, {"f1.lwo", frame1}, {"f2.lwo", frame2}});
+  RunResult run = ConvertObjects(dir, {frame0, frame1, frame2});
   EXPECT_EQ(run.Status, 0);
   EXPECT_NE(run.Out.find("\n3 frames -- 3 vertices and 2 tris per frame\n"), std::string::npos) << run.Out;
 
@@ -65,7 +54,7 @@ TEST(MeshFiles, UntexturedFramesByteForByte) {
 TEST(MeshFiles, OrdinalsCountModulo255) {
   TempDir dir;
   std::vector<lwob::Triangle> triangles(511, {0, 0, 0, 0});
-  RunResult run = Convert(dir, {{"a.lwo", Writer().Points({{0, 0, 0}}).Triangles(triangles).Build()}});
+  RunResult run = ConvertObjects(dir, {Writer().Points({{0, 0, 0}}).Triangles(triangles).Build()});
   std::string data = ReadFile(dir / "s_d.3d");
   ASSERT_EQ(data.size(), 48u + 511 * 16);
   for (auto [triangle, ordinal] : {std::pair{0, 0}, {254, 254}, {255, 0}, {256, 1}, {510, 0}})
@@ -76,7 +65,7 @@ TEST(MeshFiles, EmptyRecordsGiveHeadersOnly) {
   TempDir dir;
   // A PNTS chunk too short for a point and an empty POLS chunk still make a frame.
   Bytes object = Writer().Chunk("PNTS", Bytes(11, 0)).Triangles({}).Build();
-  RunResult run = Convert(dir, {{"a.lwo", object}, {"b.lwo", object}});
+  RunResult run = ConvertObjects(dir, {object, object});
   EXPECT_EQ(run.Status, 0);
   EXPECT_NE(run.Out.find("\n2 frames -- 0 vertices and 0 tris per frame\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "s_d.3d"), Le16({0, 0}) + FixedHeaderWords);
@@ -99,7 +88,7 @@ TEST(MeshFiles, LaterFrameCountMismatchStopsRunAndKeepsEarlierFrames) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    RunResult run = Convert(dir, {{"a.lwo", base}, {"b.lwo", base}, {"c.lwo", c.Later}});
+    RunResult run = ConvertObjects(dir, {base, base, c.Later});
     EXPECT_EQ(run.Out, Banner +
                            "Parsing script s.mfs...\n"
                            "Converting a.lwo as frame 0...\n"
@@ -118,7 +107,7 @@ TEST(MeshFiles, RunWithoutFramesLeavesEarlierFilesAlone) {
   WriteFile(dir / "s_d.3d", "old data");
   WriteFile(dir / "s_a.3d", "old aniv");
   WriteFile(dir / "s.uc", "old class");
-  RunResult run = Convert(dir, {{"a.lwo", Writer().Points({{0, 0, 0}}).Build()}});
+  RunResult run = ConvertObjects(dir, {Writer().Points({{0, 0, 0}}).Build()});
   EXPECT_EQ(run.Status, 0);
   EXPECT_NE(run.Out.find("Can't read a.lwo!\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "s_d.3d"), "old data");
@@ -149,7 +138,7 @@ TEST(MeshFiles, WriteFailuresAreReportedNotSuccess) {
   for (const auto& [full, message] : cases) {
     TempDir dir;
     fs::create_symlink("/dev/full", dir / full);
-    RunResult run = Convert(dir, {{"a.lwo", Tetrahedron()}});
+    RunResult run = ConvertObjects(dir, {Tetrahedron()});
     EXPECT_EQ(run.Out, Banner + "Parsing script s.mfs...\nConverting a.lwo as frame 0...\n" + message + "\n");
     EXPECT_EQ(run.Status, 255);
   }
@@ -173,7 +162,7 @@ TEST(MeshFiles, ModelFormatLimits) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    RunResult run = Convert(dir, {{"a.lwo", c.Object}});
+    RunResult run = ConvertObjects(dir, {c.Object});
     if (c.Message.empty()) {
       EXPECT_EQ(run.Status, 0);
       EXPECT_NE(run.Out.find("\n1 frames -- 8191 vertices and 65535 tris per frame\n"), std::string::npos);

@@ -9,18 +9,10 @@ using lwob::Writer;
 
 static const std::string Parsing = Banner + "Parsing script s.mfs...\n";
 
-// Lays the objects out as a.lwo, b.lwo, ... and a script listing them.
+// The objects converted in a directory of their own.
 static RunResult ConvertObjects(const std::vector<Bytes>& objects, const std::vector<std::string>& options = {}) {
   TempDir dir;
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < objects.size(); i++) {
-    lines.push_back(std::string(1, char('a' + i)) + ".lwo");
-    WriteFile(dir / lines.back(), objects[i]);
-  }
-  WriteFile(dir / "s.mfs", Script(lines));
-  std::vector<std::string> args = options;
-  args.push_back("s.mfs");
-  return RunMdlfab(dir, args);
+  return ConvertObjects(dir, objects, options);
 }
 
 static std::string LoopOutput(const RunResult& run) {

@@ -7,16 +7,6 @@ using lwob::Writer;
 
 static const std::string Start = Banner + "Parsing script s.mfs...\nConverting a.lwo as frame 0...\n";
 
-static RunResult ConvertObjects(const TempDir& dir, const std::vector<Bytes>& objects) {
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < objects.size(); i++) {
-    lines.push_back(std::string(1, char('a' + i)) + ".lwo");
-    WriteFile(dir / lines.back(), objects[i]);
-  }
-  WriteFile(dir / "s.mfs", Script(lines));
-  return RunMdlfab(dir, {"s.mfs"});
-}
-
 // A triangle record: corners, then the eleven bytes that follow them.
 static std::string Record(uint16_t a, uint16_t b, uint16_t c, std::initializer_list<int> rest) {
   std::string out;

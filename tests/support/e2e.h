@@ -45,6 +45,21 @@ inline std::string Between(const std::string& text, const std::string& from, con
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// Lays the objects out in dir as a.lwo, b.lwo, ... with a script s.mfs that
+// lists them in order, and converts it with the options given.
+inline RunResult ConvertObjects(const TempDir& dir, const std::vector<lwob::Bytes>& objects,
+                                const std::vector<std::string>& options = {}) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < objects.size(); i++) {
+    lines.push_back(std::string(1, static_cast<char>('a' + i)) + ".lwo");
+    WriteFile(dir / lines.back(), objects[i]);
+  }
+  WriteFile(dir / "s.mfs", Script(lines));
+  std::vector<std::string> args = options;
+  args.push_back("s.mfs");
+  return RunMdlfab(dir, args);
+}
+
 // A small valid object: a tetrahedron of four triangles on surface 1.
 inline lwob::Bytes Tetrahedron(float scale = 1.0f) {
   return lwob::Writer()

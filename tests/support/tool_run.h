@@ -1,4 +1,5 @@
-// Runs a built executable in a directory of its own and captures what it did.
+// Runs a built executable in a directory of its own and captures what it did;
+// reads and writes the files such runs work on.
 #pragma once
 
 #include <filesystem>
