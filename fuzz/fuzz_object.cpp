@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
+#include "core/state.h"
 #include "mesh/mesh.h"
 #include "run/run.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/core.h"
 #include "mesh/mesh.h"
-#include "run/run.h"
 
 static void ThrowFatalStop() {
   throw FatalStop{};

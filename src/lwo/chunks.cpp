@@ -3,8 +3,9 @@
 #include <cctype>
 #include <string_view>
 
+#include "core/bytes.h"
+#include "core/core.h"
 #include "lwo/lwo.h"
-#include "run/run.h"
 
 constexpr int PointRecordSize = 12;
 constexpr int PolygonRecordSize = 10;

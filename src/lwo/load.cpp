@@ -5,9 +5,10 @@
 #include <new>
 #include <string>
 
+#include "core/bytes.h"
+#include "core/core.h"
+#include "core/platform.h"
 #include "lwo/lwo.h"
-#include "run/platform.h"
-#include "run/run.h"
 
 // Scripts written on Windows name objects with backslashes; such a path is
 // tried once more with them read as '/'.
@@ -87,7 +88,7 @@ void LoadFile(const char* path) {
   if (!file) FatalError("LoadFile: Error opening LWO!\n");
   State.Object = LoadedObject{};
 
-  long length = GetFileLength(file);
+  int64_t length = GetFileLength(file);
   std::unique_ptr<uint8_t[]> block(length >= 0 ? new (std::nothrow) uint8_t[length] : nullptr);
   if (length >= 0 && !block) {
     fclose(file);

@@ -1,10 +1,10 @@
 // One loaded object into one frame of vertex and triangle records.
 #include <algorithm>
 
+#include "core/bytes.h"
+#include "core/core.h"
 #include "lwo/lwo.h"
-#include "mesh/little_endian.h"
 #include "mesh/mesh.h"
-#include "run/run.h"
 
 constexpr size_t MaxVertices = 8191;  // the frame size, 8 bytes a vertex, fits 16 bits
 constexpr size_t MaxTriangles = 65535;
@@ -96,9 +96,4 @@ int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCoun
   if (baseFrame) BuildTriangles(polygons, object.UVTable);
   FreeObjectBuffers();
   return 1;
-}
-
-void FreeFrameBuffers() {
-  State.FrameTriangles = {};
-  State.FrameVertices = {};
 }

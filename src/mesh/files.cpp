@@ -1,9 +1,9 @@
 // The data file and the aniv file. Every write, flush and close is checked: a
 // file that could not be written whole counts as one that could not be opened.
-#include "mesh/little_endian.h"
+#include "core/bytes.h"
+#include "core/platform.h"
+#include "core/state.h"
 #include "mesh/mesh.h"
-#include "run/platform.h"
-#include "run/run.h"
 
 constexpr size_t DataHeaderSize = 48;
 constexpr size_t AnivHeaderSize = 4;

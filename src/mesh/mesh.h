@@ -8,8 +8,6 @@
 // object has no points or no polygons (nothing is built), else 1.
 int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCount);
 
-void FreeFrameBuffers();
-
 // c × factor in double precision, truncated toward zero; -2^63 when the
 // product is not a number or lies outside the 64-bit range.
 int64_t TruncateProduct(float c, int factor);

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/core.h"
+#include "core/platform.h"
 #include "report/report.h"
-#include "run/platform.h"
-#include "run/run.h"
 
 double GetCollisionHeight() {
   const ModelBounds& b = State.Bounds;

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/state.h"
 #include "report/report.h"
-#include "run/run.h"
 
 void PrintSurfaceTable() {
   printf("\nSurface Table\n");

@@ -1,45 +1,10 @@
-// The entry routine and the ways a run ends.
+// The entry routine: banner, usage, options, and the run.
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
+#include "core/core.h"
 #include "mesh/mesh.h"
-#include "run/platform.h"
 #include "run/run.h"
-
-RunState State;
-
-void (*FatalErrorHook)() = nullptr;
-
-constexpr int FatalStatus = 255;
-
-void FatalError(const char* message) {
-  printf("%s\n", message);
-  if (State.Script) {
-    fclose(State.Script);
-    State.Script = nullptr;
-  }
-  FreeFrameBuffers();
-  WaitForKey();
-  if (FatalErrorHook) FatalErrorHook();
-  exit(FatalStatus);
-}
-
-int WaitForKey() {
-  if (!State.PauseAtExit) return 0;
-  printf("\n<<Press any key to exit>>\n");
-  fflush(stdout);
-  return ReadKeyPress();
-}
-
-void PrintWarningSummary() {
-  if (State.WarningCount == 0) {
-    printf("\nSuccess!\n");
-    return;
-  }
-  printf("\n%d WARNING", State.WarningCount);
-  printf(State.WarningCount > 1 ? "S!\n" : "!\n");
-}
 
 int RunMain(int argc, char** argv) {
   State.DebugOutput = 0;

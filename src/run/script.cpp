@@ -2,9 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/core.h"
+#include "core/platform.h"
 #include "mesh/mesh.h"
 #include "report/report.h"
-#include "run/platform.h"
 #include "run/run.h"
 
 constexpr int MaxLineLength = 254;
@@ -43,12 +44,6 @@ static void ReadScriptLine(char (&line)[MaxLineLength + 2]) {
   }
   size_t length = strlen(line);
   if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-}
-
-bool HasControlCharacter(std::string_view text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7F) return true;
-  return false;
 }
 
 std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath) {

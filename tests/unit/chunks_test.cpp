@@ -2,7 +2,7 @@
 
 #include "lwo/lwo.h"
 #include "lwob_writer.h"
-#include "run/run.h"
+#include "core/state.h"
 
 class Chunks : public testing::Test {
  protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/state.h"
 #include "run/run.h"
 
 TEST(ScriptNames, DerivedFromPath) {

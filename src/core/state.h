@@ -1,4 +1,5 @@
-// The one record of run-wide state and the tables it holds.
+// The one record of run-wide state and the tables it holds: what every
+// subsystem reads and fills.
 #pragma once
 
 #include <cstdint>
@@ -103,3 +104,6 @@ struct RunState {
 };
 
 extern RunState State;
+
+// Releases the current frame's arrays; a second call changes nothing.
+void FreeFrameBuffers();

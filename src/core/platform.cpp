@@ -1,4 +1,4 @@
-#include "run/platform.h"
+#include "core/platform.h"
 
 #include <sys/stat.h>
 #include <termios.h>
@@ -20,6 +20,14 @@ FILE* OpenInputFile(const char* path) {
 bool CloseWrittenFile(FILE* file, bool written) {
   written = fflush(file) == 0 && written;
   return fclose(file) == 0 && written;
+}
+
+int64_t GetFileLength(FILE* file) {
+  off_t position = ftello(file);
+  if (position < 0 || fseeko(file, 0, SEEK_END) != 0) return -1;
+  off_t length = ftello(file);
+  if (fseeko(file, position, SEEK_SET) != 0) return -1;
+  return length;
 }
 
 static int ReadOneByte() {

@@ -1,0 +1,8 @@
+#include "core/state.h"
+
+RunState State;
+
+void FreeFrameBuffers() {
+  State.FrameTriangles = {};
+  State.FrameVertices = {};
+}
