@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "core/core.h"
 #include "mesh/mesh.h"
@@ -48,4 +49,28 @@ lwob::Bytes SampleObject(float scale) {
       .UVCV({{0, {0.0f, 0.5f, 1.0f}, {0.0f, 0.5f, 1.0f}}, {1, {0.25f, 1.5f, -0.25f}, {1.0f, 0.0f, 0.5f}}})
       .UVIM({"C:\\Art\\Skin.pcx", "NULL"})
       .Build();
+}
+
+std::string PreviewInput(const std::string& data, const std::string& aniv, const std::string& classText) {
+  std::string lengths;
+  for (size_t length : {data.size(), aniv.size()}) {
+    lengths += static_cast<char>(length & 0xFF);
+    lengths += static_cast<char>(length >> 8 & 0xFF);
+  }
+  return lengths + data + aniv + classText;
+}
+
+void SplitPreviewInput(const uint8_t* input, size_t size, std::string& data, std::string& aniv, std::string& classText) {
+  std::string_view rest(reinterpret_cast<const char*>(input), size);
+  auto take = [&rest](size_t length) {
+    std::string part(rest.substr(0, length));
+    rest.remove_prefix(part.size());
+    return part;
+  };
+  size_t dataLength = size >= 2 ? input[0] | input[1] << 8 : 0;
+  size_t anivLength = size >= 4 ? input[2] | input[3] << 8 : 0;
+  rest.remove_prefix(std::min<size_t>(size, 4));
+  data = take(dataLength);
+  aniv = take(anivLength);
+  classText = std::string(rest);
 }

@@ -1,6 +1,7 @@
 // What the fuzz targets and their seed generator share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "lwob_writer.h"
@@ -14,6 +15,12 @@ void StartRun();
 std::string MakeScratchDirectory();
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size);
+
+// The preview target's input: the data file's length and the aniv file's,
+// 16 bits each and little-endian, then the two files and the class file's
+// text. Lengths beyond the input are cut to it.
+std::string PreviewInput(const std::string& data, const std::string& aniv, const std::string& classText);
+void SplitPreviewInput(const uint8_t* input, size_t size, std::string& data, std::string& aniv, std::string& classText);
 
 // A small textured object: a square of two triangles on two tagged surfaces,
 // with texture coordinates and images. scale moves its points.

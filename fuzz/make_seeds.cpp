@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: valid objects and one of each
-// kind of damage for the object reader, typical scripts for the script reader.
-// Usage: make_seeds <object directory> <script directory>
+// kind of damage for the object reader, typical scripts for the script reader,
+// models in both vertex formats with class files for the preview's reader.
+// Usage: make_seeds <object directory> <script directory> <preview directory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,39 @@ static Bytes Cut(Bytes bytes, size_t length) {
   return bytes;
 }
 
+static std::string Le16(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
+}
+
+// A tetrahedron's data file, and its aniv file of two frames with vertices
+// of the given size (8: three 16-bit coordinates and a pad word; 4: packed).
+static std::string TetrahedronData() {
+  std::string out = Le16(4) + Le16(4) + std::string(44, '\0');
+  const unsigned corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+  for (int j = 0; j < 4; j++)
+    out += Le16(corners[j][0]) + Le16(corners[j][1]) + Le16(corners[j][2]) + std::string(1, static_cast<char>(j)) +
+           std::string(9, '\0');
+  return out;
+}
+
+static std::string TetrahedronAniv(unsigned vertexSize) {
+  std::string out = Le16(2) + Le16(4 * vertexSize);
+  const int points[4][3] = {{0, 0, 0}, {1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}};
+  for (int frame = 1; frame <= 2; frame++)
+    for (const auto& p : points) {
+      if (vertexSize == 8) {
+        for (int axis = 0; axis < 3; axis++) out += Le16(static_cast<unsigned>(p[axis] * frame));
+        out += Le16(0);
+      } else {
+        uint32_t word = (p[0] * frame / 32 & 0x7FF) | (p[1] * frame / 32 & 0x7FF) << 11 | (p[2] * frame / 64 & 0x3FF) << 22;
+        out += Le16(word & 0xFFFF) + Le16(word >> 16);
+      }
+    }
+  return out;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 4) return 2;
   const std::string objects = std::string(argv[1]) + "/";
   const std::string scripts = std::string(argv[2]) + "/";
   Bytes sample = SampleObject();
@@ -47,5 +79,23 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, text] : scriptSeeds)
     WriteBytes(scripts + name + ".mfs", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+
+  const std::string previews = std::string(argv[3]) + "/";
+  const std::string data = TetrahedronData();
+  const std::string ours =
+      "#forceexec MESH SEQUENCE MESH=m                SEQ=All              STARTFRAME=0   NUMFRAMES=2\r\n"
+      "#forceexec MESH SEQUENCE MESH=m                SEQ=Still            STARTFRAME=0   NUMFRAMES=1\r\n"
+      "#forceexec MESH SEQUENCE MESH=m                SEQ=Pulse            STARTFRAME=1   NUMFRAMES=1   RATE=15\r\n";
+  const std::string theirs =
+      "#exec MESH SEQUENCE MESH=m SEQ=all STARTFRAME=0 NUMFRAMES=2\n"
+      "  #EXEC mesh sequence mesh=m seq=Grow Tall startframe=1 numframes=1\n";
+  const std::vector<std::pair<const char*, std::string>> previewSeeds = {
+      {"wide", PreviewInput(data, TetrahedronAniv(8), ours)},
+      {"packed", PreviewInput(data, TetrahedronAniv(4), theirs)},
+      {"bad_frame_size", PreviewInput(data, TetrahedronAniv(4).replace(2, 2, Le16(12)), "")},
+      {"bad_index", PreviewInput(std::string(data).replace(48, 2, Le16(4)), TetrahedronAniv(8), "")},
+  };
+  for (const auto& [name, bytes] : previewSeeds)
+    WriteBytes(previews + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return 0;
 }

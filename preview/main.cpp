@@ -11,8 +11,8 @@
 static const char Usage[] =
     "Usage: mdlfab-preview [options] <prefix>\n"
     "Draws the frames of a converted model, <prefix>_d.3d and <prefix>_a.3d, on a\n"
-    "PNG contact sheet. Sequence names come from the mesh's class file in the\n"
-    "current directory, when there is one.\n"
+    "PNG contact sheet. Sequence names come from the mesh's class file, <prefix>.uc\n"
+    "or else <mesh>.uc in the current directory, when there is one.\n"
     "\n"
     "  -o, --output FILE    where to write the sheet (default: <prefix>_preview.png)\n"
     "  -s, --size PIXELS    width and height of each tile, 16 to 1024 (default: 128)\n"

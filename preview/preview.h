@@ -26,10 +26,19 @@ struct Model {
   std::vector<Sequence> Sequences;               // scripted ones, from the class file
 };
 
-// Reads <prefix>_d.3d and <prefix>_a.3d, and the sequences from the mesh's
-// class file in the current directory when there is one. On failure returns
-// false with a one-line reason in error.
+// Reads <prefix>_d.3d and <prefix>_a.3d, in either vertex format, and the
+// sequences from the mesh's class file, <prefix>.uc or else <mesh>.uc in the
+// current directory, when there is one. On failure returns false with a
+// one-line reason in error.
 bool ReadModel(const std::string& prefix, Model& model, std::string& error);
+
+// The model files' bytes, and the class file's text (empty when there is none).
+struct ModelFiles {
+  std::string DataName, Data;  // a name for messages, the bytes
+  std::string AnivName, Aniv;
+  std::string ClassText;
+};
+bool ParseModel(const ModelFiles& files, Model& model, std::string& error);
 
 struct Image {
   int Width = 0, Height = 0;

@@ -18,7 +18,8 @@ for group in "$@"; do
       need make command -v make
       need libpng-dev test -f /usr/include/png.h ;;
     test)
-      need libgtest-dev test -f /usr/include/gtest/gtest.h ;;
+      need libgtest-dev test -f /usr/include/gtest/gtest.h
+      need assimp-utils command -v assimp ;;
     fuzz)
       need clang command -v clang++
       need libclang-rt-14-dev have_fuzzer_runtime ;;

@@ -82,13 +82,16 @@ struct AnivHeader {
   uint16_t FrameSize;
 };
 
-// Records as the model files store them, built byte by byte.
+// Records as the model files store them, built byte by byte. A vertex is
+// three 16-bit coordinates and a pad word, or with -p one packed 32-bit word.
 constexpr size_t MeshVertexSize = 8;
+constexpr size_t PackedVertexSize = 4;
 constexpr size_t MeshTriangleSize = 16;
 
 struct RunState {
   int DebugOutput;
   int PauseAtExit;
+  int PackedVertices;  // -p: the engine's standard vertex format
   int WarningCount;
   bool BaseFrame;  // set until the first object file of the run is loaded
   DataHeader Data;
@@ -104,6 +107,10 @@ struct RunState {
 };
 
 extern RunState State;
+
+inline size_t VertexRecordSize() {
+  return State.PackedVertices ? PackedVertexSize : MeshVertexSize;
+}
 
 // Releases the current frame's arrays; a second call changes nothing.
 void FreeFrameBuffers();

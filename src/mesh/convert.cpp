@@ -1,12 +1,12 @@
 // One loaded object into one frame of vertex and triangle records.
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/bytes.h"
 #include "core/core.h"
 #include "lwo/lwo.h"
 #include "mesh/mesh.h"
 
-constexpr size_t MaxVertices = 8191;  // the frame size, 8 bytes a vertex, fits 16 bits
 constexpr size_t MaxTriangles = 65535;
 
 int64_t TruncateProduct(float c, int factor) {
@@ -24,6 +24,20 @@ uint8_t ToTextureCoordinate(float c) {
   return static_cast<uint8_t>(TruncateProduct(c, 255));
 }
 
+// value / divisor, rounded to the nearest integer with halves away from
+// zero; a result of limit becomes limit - 1, the field's largest value.
+static int RoundedQuotient(int value, int divisor, int limit) {
+  int magnitude = (std::abs(value) + divisor / 2) / divisor;
+  return value < 0 ? -magnitude : std::min(magnitude, limit - 1);
+}
+
+uint32_t PackVertex(int16_t x, int16_t y, int16_t z) {
+  uint32_t packedX = static_cast<uint32_t>(RoundedQuotient(x, 32, 1024)) & 0x7FF;
+  uint32_t packedY = static_cast<uint32_t>(RoundedQuotient(y, 32, 1024)) & 0x7FF;
+  uint32_t packedZ = static_cast<uint32_t>(RoundedQuotient(z, 64, 512)) & 0x3FF;
+  return packedX | packedY << 11 | packedZ << 22;
+}
+
 static void Widen(int32_t& min, int32_t& max, int16_t value) {
   min = std::min<int32_t>(min, value);
   max = std::max<int32_t>(max, value);
@@ -33,18 +47,24 @@ static void Widen(int32_t& min, int32_t& max, int16_t value) {
 static void BuildVertices(const std::vector<ObjectPoint>& points) {
   // Widened in a local: the byte stores below could alias State's record.
   ModelBounds bounds = State.Bounds;
+  const bool packed = State.PackedVertices;
+  const size_t recordSize = VertexRecordSize();
   uint8_t* record = State.FrameVertices.data();
   for (const ObjectPoint& point : points) {
     int16_t x = ToVertexCoordinate(point.X, -256);
     int16_t y = ToVertexCoordinate(point.Z, 256);
     int16_t z = ToVertexCoordinate(point.Y, 256);
-    PutLittleWord(record, static_cast<uint16_t>(x));
-    PutLittleWord(record + 2, static_cast<uint16_t>(y));
-    PutLittleWord(record + 4, static_cast<uint16_t>(z));
+    if (packed) {
+      PutLittleLong(record, PackVertex(x, y, z));
+    } else {
+      PutLittleWord(record, static_cast<uint16_t>(x));
+      PutLittleWord(record + 2, static_cast<uint16_t>(y));
+      PutLittleWord(record + 4, static_cast<uint16_t>(z));
+    }
     Widen(bounds.MinX, bounds.MaxX, x);
     Widen(bounds.MinY, bounds.MaxY, y);
     Widen(bounds.MinZ, bounds.MaxZ, z);
-    record += MeshVertexSize;
+    record += recordSize;
   }
   State.Bounds = bounds;
 }
@@ -78,8 +98,10 @@ int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCoun
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
   if (polygons.size() > MaxTriangles)
     FatalError("UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n");
-  if (points.size() > MaxVertices)
-    FatalError("UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n");
+  // The frame size in bytes must fit the aniv header's 16 bits.
+  if (points.size() > (State.PackedVertices ? 16383u : 8191u))
+    FatalError(State.PackedVertices ? "UnrealLoadLWO: Too many vertices - the model format holds at most 16383!\n"
+                                    : "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n");
   polygonCount = static_cast<uint16_t>(polygons.size());
   vertexCount = static_cast<uint16_t>(points.size());
 
@@ -88,10 +110,10 @@ int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCoun
   const bool baseFrame = State.Aniv.NumFrames == 0;
   const size_t triangleBytes = baseFrame ? polygons.size() * MeshTriangleSize : 0;
   ReserveArray(State.FrameTriangles, triangleBytes, "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
-  ReserveArray(State.FrameVertices, points.size() * MeshVertexSize,
+  ReserveArray(State.FrameVertices, points.size() * VertexRecordSize(),
                "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
   State.FrameTriangles.resize(triangleBytes);  // records of zero bytes
-  State.FrameVertices.resize(points.size() * MeshVertexSize);
+  State.FrameVertices.resize(points.size() * VertexRecordSize());
   BuildVertices(points);
   if (baseFrame) BuildTriangles(polygons, object.UVTable);
   FreeObjectBuffers();

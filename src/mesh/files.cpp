@@ -33,7 +33,7 @@ static bool Put(FILE* file, const uint8_t* bytes, size_t size) {
 }
 
 static bool PutFrameVertices(FILE* file) {
-  return Put(file, State.FrameVertices.data(), State.Data.NumVertices * MeshVertexSize);
+  return Put(file, State.FrameVertices.data(), State.Data.NumVertices * VertexRecordSize());
 }
 
 int WriteDataFile(const char* path) {

@@ -14,6 +14,11 @@ int64_t TruncateProduct(float c, int factor);
 int16_t ToVertexCoordinate(float c, int factor);  // low 16 bits
 uint8_t ToTextureCoordinate(float c);             // c × 255, low 8 bits
 
+// The standard format's vertex word: x / 32 in bits 0-10, y / 32 in bits
+// 11-21, z / 64 in bits 22-31, each rounded half away from zero and kept
+// within its field.
+uint32_t PackVertex(int16_t x, int16_t y, int16_t z);
+
 // Puts the data header's fixed words in place and zeroes both headers' counts.
 void ResetHeaders();
 

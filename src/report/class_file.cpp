@@ -59,7 +59,9 @@ static std::string ClassFileText(const std::string& meshName) {
     if (sequences.Rates[i] > 0) Put(out, " RATE=%s", FormatGeneral(sequences.Rates[i]).c_str());
     Put(out, "\n");
   }
-  Put(out, "\n#forceexec MESHMAP SCALE MESHMAP=%s X=0.00390625 Y=0.00390625 Z=0.00390625\n", mesh);
+  // Packed coordinates are the 16-bit ones divided by 32, 32 and 64.
+  const char* scale = State.PackedVertices ? "X=0.125 Y=0.125 Z=0.25" : "X=0.00390625 Y=0.00390625 Z=0.00390625";
+  Put(out, "\n#forceexec MESHMAP SCALE MESHMAP=%s %s\n", mesh, scale);
   for (int i = 0; i < surfaces.SurfaceCount; i++) {
     const std::optional<std::string>& texture = surfaces.TextureNames[i];
     Put(out, "#forceexec TEXTURE IMPORT NAME=%sTex%-2d FILE=Models\\%s.pcx GROUP=Skins\n", mesh, i,

@@ -196,7 +196,7 @@ void ConvertScript(const char* scriptPath) {
     printf("\nNo files converted!\n");
     return;
   }
-  aniv.FrameSize = static_cast<uint16_t>(State.Data.NumVertices * 8);
+  aniv.FrameSize = static_cast<uint16_t>(State.Data.NumVertices * VertexRecordSize());
   if (!UpdateAnivLength(names.AnivPath.c_str())) FatalError("Error updating length of file!\n");
   printf("\n%d frames -- %d vertices and %d tris per frame\n", aniv.NumFrames, State.Data.NumVertices,
          State.Data.NumPolys);

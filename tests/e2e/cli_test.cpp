@@ -9,6 +9,7 @@ const std::string Usage =
     "file is also generated.\n\n"
     "Usage: MDLFAB [options] <scriptname.mfs>\n"
     "Options: -d for extra debugging info\n"
+    "         -p to write the standard packed vertex format\n"
     "         -w to pause when done (for running in a window)\n\n";
 
 const std::string EmptyRun =

@@ -204,6 +204,105 @@ TEST(Preview, SequencesFromClassFileGetTheirTiles) {
   EXPECT_EQ(run.Out, "m: 100 frames, 8 vertices, 12 triangles; 51 tiles in 128x175 pixels: m_preview.png\n");
 }
 
+// Class files of other tools: #exec as well as #forceexec, any case, any
+// spacing; All and Still in any case are no sequences of their own. The one
+// beside the model files comes before the one in the current directory.
+TEST(Preview, SequencesFromOtherToolsClassFiles) {
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  std::vector<std::vector<Vertex>> frames;
+  for (int i = 0; i < 40; i++) frames.push_back(TurnedCube(1000, i));
+  WriteFile(dir / "out/m_d.3d", DataFile(CubeTriangles(), 8));
+  WriteFile(dir / "out/m_a.3d", AnivFile(frames));
+  WriteFile(dir / "out/m.uc",
+            "#exec MESH SEQUENCE MESH=m SEQ=all STARTFRAME=0 NUMFRAMES=40\n"
+            "  #EXEC\tmesh  Sequence mesh=m seq=STILL startframe=0 numframes=1\n"
+            "#Exec MESH SEQUENCE MESH=m SEQ=Walk STARTFRAME=5 NUMFRAMES=10 RATE=15\n"
+            "#forceexec mesh sequence MESH=m SEQ=Run Fast   StartFrame=17   NUMFRAMES=3\n"
+            "#execute MESH SEQUENCE MESH=m SEQ=Not STARTFRAME=21 NUMFRAMES=1\n"
+            "// #exec MESH SEQUENCE MESH=m SEQ=Comment STARTFRAME=22 NUMFRAMES=1\n");
+  WriteFile(dir / "m.uc", "#exec MESH SEQUENCE MESH=m SEQ=Here STARTFRAME=23 NUMFRAMES=1\n");
+  // Every 10th frame, and 5 and 17 where Walk and "Run Fast" start.
+  RunResult run = RunPreview(dir, {"-e", "10", "-s", "16", "out/m"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "out/m: 40 frames, 8 vertices, 12 triangles; 6 tiles in 48x50 pixels: out/m_preview.png\n");
+  // Without one beside the model files, the current directory's is read: 23.
+  fs::remove(dir / "out/m.uc");
+  run = RunPreview(dir, {"-e", "10", "-s", "16", "out/m"});
+  EXPECT_EQ(run.Out, "out/m: 40 frames, 8 vertices, 12 triangles; 5 tiles in 48x50 pixels: out/m_preview.png\n");
+}
+
+// The cube as object points: output X is the object's X times -256, output
+// Y its Z times 256 and output Z its Y times 256.
+static std::vector<lwob::Point> ObjectPoints(const std::vector<Vertex>& vertices) {
+  std::vector<lwob::Point> points;
+  for (const Vertex& v : vertices) points.push_back({-v[0] / 256.0f, v[2] / 256.0f, v[1] / 256.0f});
+  return points;
+}
+
+TEST(Preview, BothVertexFormatsDrawAlike) {
+  std::vector<lwob::Triangle> triangles;
+  for (const Triangle& t : CubeTriangles()) triangles.push_back({t.A, t.B, t.C, 0});
+  Picture pictures[2];
+  for (int packed = 0; packed < 2; packed++) {
+    TempDir dir;
+    std::string script = "MDLFAB\n";
+    for (int i = 0; i < 4; i++) {
+      std::string name = "f" + std::to_string(i) + ".lwo";
+      WriteFile(dir / name, lwob::Writer().Points(ObjectPoints(TurnedCube(3000, 20 * i))).Triangles(triangles).Build());
+      script += name + "\n";
+    }
+    WriteFile(dir / "m.mfs", script);
+    std::vector<std::string> args = {"m.mfs"};
+    if (packed) args.push_back("-p");
+    ASSERT_EQ(RunProgram(MDLFAB_PATH, dir.Path(), args).Status, 0);
+    EXPECT_EQ(fs::file_size(dir / "m_a.3d"), 4u + 4 * 8 * (packed ? 4 : 8));
+    RunResult run = RunPreview(dir, {"-c", "4", "m"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    pictures[packed] = ReadPng(dir / "m_preview.png");
+  }
+  ASSERT_EQ(pictures[0].Width, pictures[1].Width);
+  ASSERT_EQ(pictures[0].Height, pictures[1].Height);
+  for (int i = 0; i < 4; i++) {
+    Box wide = Silhouette(pictures[0], 128 * i, 0, 128), packed = Silhouette(pictures[1], 128 * i, 0, 128);
+    ASSERT_FALSE(wide.Empty());
+    EXPECT_NEAR(packed.Left, wide.Left, 1) << "tile " << i;
+    EXPECT_NEAR(packed.Right, wide.Right, 1) << "tile " << i;
+    EXPECT_NEAR(packed.Top, wide.Top, 1) << "tile " << i;
+    EXPECT_NEAR(packed.Bottom, wide.Bottom, 1) << "tile " << i;
+  }
+}
+
+// Packed models of another tool, from the shared real samples.
+TEST(Preview, RealPackedSamples) {
+  const fs::path samples = MDLFAB_REALDATA;
+  if (!fs::exists(samples / "box_d.3d")) GTEST_SKIP() << "the shared real samples (" MDLFAB_REALDATA ") are not here";
+  TempDir dir;
+  for (const char* name : {"box_d.3d", "box_a.3d", "mar_rifle_d.3d", "mar_rifle_a.3d"})
+    fs::copy_file(samples / name, dir / name);
+
+  // The box spans 5 x 6 x 2 packed units: 160 x 192 x 128 in 16-bit ones,
+  // so seen from the front it is 1.25 times as wide as it is high.
+  RunResult run = RunPreview(dir, {"-v", "front", "-e", "30", "-s", "256", "box"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "box: 30 frames, 8 vertices, 12 triangles; 1 tiles in 256x292 pixels: box_preview.png\n");
+  Box box = Silhouette(ReadPng(dir / "box_preview.png"), 0, 0, 256);
+  EXPECT_NEAR(double(box.Width()) / box.Height(), 1.25, 0.03) << box.Width() << "x" << box.Height();
+
+  run = RunPreview(dir, {"-c", "6", "-s", "64", "mar_rifle"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "mar_rifle: 30 frames, 421 vertices, 572 triangles; 30 tiles in 384x365 pixels: mar_rifle_preview.png\n");
+  // The rifle stands along Z, three times as tall as it is deep; every
+  // frame fills its tile's height.
+  Picture rifle = ReadPng(dir / "mar_rifle_preview.png");
+  for (int i = 0; i < 30; i++) {
+    Box tile = Silhouette(rifle, 64 * (i % 6), 73 * (i / 6), 64);
+    EXPECT_NEAR(tile.Height(), 0.86 * 64, 2) << "tile " << i;
+    EXPECT_LT(tile.Width(), tile.Height() / 2) << "tile " << i;
+  }
+}
+
 TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
   std::vector<Vertex> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   std::string data = DataFile({{0, 1, 2}}, 3);
@@ -221,8 +320,8 @@ TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
       {data + "x", aniv, {"m"}, "m_d.3d: 65 bytes, but its 1 triangles need 64"},
       {DataFile({{0, 1, 3}}, 3), aniv, {"m"}, "m_d.3d: triangle 0 uses vertex 3 of 3"},
       {data, "\x01", {"m"}, "m_a.3d: too short for its 4-byte header"},
-      {data, Le16(2) + Le16(16) + aniv.substr(4), {"m"}, "m_a.3d: frame size 16 is not 8 x 3 vertices"},
-      {data, Le16(1) + Le16(0) + aniv.substr(4), {"m"}, "m_a.3d: frame size 0 is not 8 x 3 vertices"},
+      {data, Le16(2) + Le16(16) + aniv.substr(4), {"m"}, "m_a.3d: frame size 16 is not 8 x 3 or 4 x 3 vertices"},
+      {data, Le16(1) + Le16(0) + aniv.substr(4), {"m"}, "m_a.3d: frame size 0 is not 8 x 3 or 4 x 3 vertices"},
       {data, Le16(0) + Le16(24), {"m"}, "m_a.3d: holds no frames"},
       {data, aniv.substr(0, aniv.size() - 1), {"m"}, "m_a.3d: 51 bytes, but its 2 frames need 52"},
       {data, aniv, {}, "give one model prefix (see --help)"},

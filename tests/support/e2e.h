@@ -2,7 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,38 @@ inline const std::string SurfaceTableHeading =
     "--- ------------------------------ ---------------------------------------\n";
 
 inline const std::string NoTextureWarning = "\nWARNING - No texture mapping information found!\n";
+
+// A file of the shared real samples, or an empty path when they are not
+// there (a clone on its own); tests that need one skip then.
+inline fs::path RealData(const std::string& name) {
+  fs::path path = fs::path(MDLFAB_REALDATA) / name;
+  return fs::exists(path) ? path : fs::path();
+}
+
+#define SKIP_WITHOUT_REAL_DATA(path) \
+  if ((path).empty()) GTEST_SKIP() << "the shared real samples (" MDLFAB_REALDATA ") are not here"
+
+// A program on the PATH, or an empty string.
+inline std::string FindProgram(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t start = 0, end; start <= dirs.size(); start = end + 1) {
+    end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// Little-endian numbers of a model file.
+inline uint32_t LittleWord(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+
+inline uint32_t LittleLong(const std::string& bytes, size_t at) {
+  return LittleWord(bytes, at) | LittleWord(bytes, at + 2) << 16;
+}
 
 // mdlfab writes nothing to standard error; anything there (a sanitizer's
 // report, say) fails the test.

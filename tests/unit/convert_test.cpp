@@ -34,3 +34,23 @@ TEST(Convert, TextureCoordinatesScaleBy255AndWrap) {
   };
   for (auto [value, expected] : cases) EXPECT_EQ(ToTextureCoordinate(value), expected) << value;
 }
+
+TEST(Convert, PackedVertexRoundsHalvesAwayAndKeepsToItsFields) {
+  struct Case {
+    int16_t X, Y, Z;
+    uint32_t Word;
+  };
+  const Case cases[] = {
+      {16, 0, 0, 1},                                  // 0.5 rounds up
+      {-16, 0, 0, 0x7FF},                             // -0.5 rounds down, two's complement in 11 bits
+      {15, 48, 0, 0 | 2 << 11},
+      {32767, 0, 0, 1023},                            // 1024 is kept to 1023
+      {-32768, 0, 0, 0x400},                          // -1024
+      {0, 32767, 0, 1023u << 11},
+      {0, 0, 32, 1u << 22},
+      {0, 0, 32767, 511u << 22},                      // 512 is kept to 511
+      {0, 0, -32768, 0x200u << 22},                   // -512
+      {-32768, -32768, -32768, 0x400 | 0x400 << 11 | 0x200u << 22},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PackVertex(c.X, c.Y, c.Z), c.Word) << c.X << " " << c.Y << " " << c.Z;
+}

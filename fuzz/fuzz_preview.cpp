@@ -1,0 +1,17 @@
+// Fuzzes the preview's model reader: each input holds a data file, an aniv
+// file and a class file, split as PreviewInput lays them out.
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "preview.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ModelFiles files;
+  SplitPreviewInput(data, size, files.Data, files.Aniv, files.ClassText);
+  files.DataName = "m_d.3d";
+  files.AnivName = "m_a.3d";
+  Model model;
+  std::string error;
+  ParseModel(files, model, error);
+  return 0;
+}
