@@ -1,5 +1,6 @@
 // Fuzzes the object reader and frame conversion: each input is one object
-// file, loaded as a base frame and then again as a later frame.
+// file, loaded as a base frame and then again as a later frame, once as
+// triangles and once with polygons split (-t).
 #include <cstdint>
 
 #include "fuzz_support.h"
@@ -10,15 +11,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = MakeScratchDirectory() + "/object.lwo";
   WriteBytes(path, data, size);
-  StartRun();
-  State.DebugOutput = 1;
-  ResetModelState();
-  try {
-    for (int frame = 0; frame < 2; frame++) {
-      UnrealLoadLWO(path.c_str(), State.Data.NumPolys, State.Data.NumVertices);
-      FreeFrameBuffers();
+  for (int split = 0; split < 2; split++) {
+    StartRun();
+    State.DebugOutput = 1;
+    State.SplitPolygons = split;
+    ResetModelState();
+    try {
+      for (int frame = 0; frame < 2; frame++) {
+        if (UnrealLoadLWO(path.c_str(), State.Data.NumPolys, State.Data.NumVertices)) State.Aniv.NumFrames++;
+        FreeFrameBuffers();
+      }
+    } catch (const FatalStop&) {
     }
-  } catch (const FatalStop&) {
   }
   return 0;
 }

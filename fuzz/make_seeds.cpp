@@ -61,6 +61,18 @@ int main(int argc, char** argv) {
       {"chunk_negative", Writer().Chunk("PNTS", {}, -4).Build()},
       {"chunk_past_form", Writer().Chunk("PNTS", Bytes(24, 0)).Build(16)},
       {"quad", Writer().Surfaces({"S"}).Polygon({0, 1, 2, 3}, 1).Build()},
+      {"concave", Writer()
+                      .Surfaces({"S"})
+                      .Points({{0, 1, 0}, {-2, -1, 0}, {0, 3, 0}, {2, -1, 0}, {0, 0, 1}})
+                      .Polygon({1, 2, 3, 0, 4}, 1)
+                      .Polygon({0, 1}, 1)
+                      .UVCV({{1, {0.5f, 0, 1}, {0, 1, 0.5f}}})
+                      .Build()},
+      {"details", Writer()
+                      .Surfaces({"S"})
+                      .Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})
+                      .Chunk("POLS", {0, 4, 0, 0, 0, 1, 0, 2, 0, 3, 0xFF, 0xFF, 0, 1, 0, 3, 0, 0, 0, 1, 0, 2, 0, 1})
+                      .Build()},
       {"short_polygon", Writer().Chunk("POLS", {0, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0, 3}).Build()},
       {"surface_too_high", Writer().Surfaces({"S"}).Triangles({{0, 1, 2, 2}}).Build()},
       {"short_uv", Writer().Surfaces({"S"}).Triangles({{0, 1, 2, 1}}).Chunk("UVCV", Bytes(43, 0)).Build()},

@@ -12,14 +12,26 @@ struct ObjectPoint {
   float X, Y, Z;  // object units, as the file gives them
 };
 
+// One polygon record; its point indices lie in the object's Corners, from
+// FirstCorner on. Without -t every polygon is a triangle; with it, one of n
+// corners becomes n - 2 triangles and one of fewer than 3 none.
 struct ObjectPolygon {
-  uint16_t Vertices[3];  // point indices of corners 0, 1, 2
-  int16_t Surface;       // counted from 1
+  uint32_t FirstCorner;
+  uint32_t CornerCount;
+  int16_t Surface;  // counted from 1
 };
 
+// The texture coordinates of a UVCV record: corners 0, 1 and 2 of one
+// 3-corner polygon.
 struct PolygonUV {
   float U[3];
   float V[3];
+};
+
+// Texture coordinates of one polygon corner, as the model file's bytes count
+// them (V from the top of the image).
+struct CornerUV {
+  double U, V;
 };
 
 // What one object file gave. Points and Polygons are absent until their
@@ -27,7 +39,12 @@ struct PolygonUV {
 struct LoadedObject {
   std::optional<std::vector<ObjectPoint>> Points;
   std::optional<std::vector<ObjectPolygon>> Polygons;
-  std::vector<PolygonUV> UVTable;  // empty when the object has no UVCV chunk
+  std::vector<uint32_t> Corners;  // point indices, polygon after polygon
+  std::vector<PolygonUV> UVTable;  // per polygon record; empty without a UVCV chunk
+  // A textured object gives its triangles attributes, texture numbers and
+  // the coordinates of CornerUVs, which runs beside Corners.
+  bool Textured;
+  std::vector<CornerUV> CornerUVs;
 };
 
 constexpr int MaxSurfaces = 16;
@@ -92,6 +109,7 @@ struct RunState {
   int DebugOutput;
   int PauseAtExit;
   int PackedVertices;  // -p: the engine's standard vertex format
+  int SplitPolygons;   // -t: polygons of any corner count become triangles
   int WarningCount;
   bool BaseFrame;  // set until the first object file of the run is loaded
   DataHeader Data;

@@ -1,5 +1,6 @@
 // Readers of the chunks that carry the model: each copies what it keeps out of
 // the file block into arrays of its own.
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -8,7 +9,8 @@
 #include "lwo/lwo.h"
 
 constexpr int PointRecordSize = 12;
-constexpr int PolygonRecordSize = 10;
+constexpr int TriangleRecordSize = 10;  // a count, three corners, a surface
+constexpr int SmallestRecordSize = 4;   // a count of 0 and a surface
 
 void GrabPoints(const uint8_t* data, int32_t size) {
   std::vector<ObjectPoint>& points = State.Object.Points.emplace();
@@ -18,23 +20,40 @@ void GrabPoints(const uint8_t* data, int32_t size) {
     points.push_back({SwapFloat(data), SwapFloat(data + 4), SwapFloat(data + 8)});
 }
 
+// Without -t every record is a triangle of 10 bytes. With it a record is a
+// corner count, the corners and a surface number; a negative surface number
+// s stands for surface -s and is followed by a count of detail polygons,
+// which come next as records of their own.
 void GrabPoly(const uint8_t* data, int32_t size) {
-  std::vector<ObjectPolygon>& polygons = State.Object.Polygons.emplace();
-  ReserveArray(polygons, size / PolygonRecordSize, "GrabPoly: out of memory!\n");
+  LoadedObject& object = State.Object;
+  std::vector<ObjectPolygon>& polygons = object.Polygons.emplace();
+  const bool split = State.SplitPolygons;
+  ReserveArray(polygons, size / (split ? SmallestRecordSize : TriangleRecordSize), "GrabPoly: out of memory!\n");
+  ReserveArray(object.Corners, size / 2, "GrabPoly: out of memory!\n");
   const uint8_t* end = data + size;
   const int32_t surfaceCount = State.Surfaces.SurfaceCount;
-  for (; end - data >= PolygonRecordSize; data += PolygonRecordSize) {
-    if (SwapWord(data) != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
-    ObjectPolygon polygon{{SwapWord(data + 2), SwapWord(data + 4), SwapWord(data + 6)},
-                          static_cast<int16_t>(SwapWord(data + 8))};
-    if (polygon.Surface > surfaceCount) FatalError("GrabPols: Inconsistent number of surfaces from base frame!\n");
-    polygons.push_back(polygon);
+  auto truncated = [] { FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n"); };
+  int64_t detailsToCome = 0;
+  while (data < end) {
+    if (end - data < 2) truncated();
+    const uint16_t cornerCount = SwapWord(data);
+    if (!split && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+    if (end - data < 4 + 2 * cornerCount) truncated();
+    const uint32_t first = static_cast<uint32_t>(object.Corners.size());
+    for (int k = 0; k < cornerCount; k++) object.Corners.push_back(SwapWord(data + 2 + 2 * k));
+    int32_t surface = static_cast<int16_t>(SwapWord(data + 2 + 2 * cornerCount));
+    data += 4 + 2 * cornerCount;
+    if (detailsToCome > 0) detailsToCome--;
+    if (split && surface < 0) {
+      if (end - data < 2) truncated();
+      detailsToCome += SwapWord(data);
+      data += 2;
+      surface = -surface;
+    }
+    if (surface > surfaceCount) FatalError("GrabPols: Inconsistent number of surfaces from base frame!\n");
+    polygons.push_back({first, cornerCount, static_cast<int16_t>(surface)});
   }
-  // A record cut short by the chunk's end.
-  if (data < end) {
-    if (end - data >= 2 && SwapWord(data) != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
-    FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n");
-  }
+  if (detailsToCome > 0) truncated();
 }
 
 // Takes a NUL-terminated name (one without its NUL ends at the chunk's end)
@@ -77,7 +96,7 @@ void GrabUVCV(const uint8_t* data, int32_t size) {
   int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.Polygons->size()) : 0;
   if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
   ReserveArray(object.UVTable, polygonCount, "GrabUVCV: out of memory!\n");
-  object.UVTable.resize(polygonCount);  // triangles without a record keep 0.0
+  object.UVTable.resize(polygonCount);  // polygons without a record keep 0.0
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
     if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
     int32_t polygon = static_cast<int32_t>(SwapLong(cursor));
@@ -89,6 +108,21 @@ void GrabUVCV(const uint8_t* data, int32_t size) {
       uv.U[k] = SwapFloat(cursor + 8 + 12 * k);
       uv.V[k] = SwapFloat(cursor + 12 + 12 * k);
     }
+  }
+}
+
+void ApplyUVRecords() {
+  LoadedObject& object = State.Object;
+  if (object.UVTable.empty()) return;
+  object.Textured = true;
+  ReserveArray(object.CornerUVs, object.Corners.size(), "GrabUVCV: out of memory!\n");
+  object.CornerUVs.resize(object.Corners.size());  // corners without a record keep 0.0
+  const std::vector<ObjectPolygon>& polygons = *object.Polygons;
+  const size_t records = std::min(object.UVTable.size(), polygons.size());
+  for (size_t p = 0; p < records; p++) {
+    if (polygons[p].CornerCount != 3) continue;
+    for (int k = 0; k < 3; k++)
+      object.CornerUVs[polygons[p].FirstCorner + k] = {object.UVTable[p].U[k], object.UVTable[p].V[k]};
   }
 }
 

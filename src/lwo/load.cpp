@@ -98,7 +98,9 @@ void LoadFile(const char* path) {
   fclose(file);
   if (!complete) FatalError("LoadFile: Error reading LWO!\n");
 
-  if (WalkChunks(block.get(), length) > 0) {
+  const int overflowing = WalkChunks(block.get(), length);
+  ApplyUVRecords();
+  if (overflowing > 0) {
     printf("    WARNING - Vertex overflow -- model too large!\n");
     State.WarningCount++;
   }

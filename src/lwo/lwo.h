@@ -17,3 +17,8 @@ void GrabPoly(const uint8_t* data, int32_t size);
 void GrabSurfaceTable(const uint8_t* data, int32_t size);
 void GrabUVCV(const uint8_t* data, int32_t size);
 void GrabUVIM(const uint8_t* data, int32_t size);
+
+// After the chunk walk: the UVCV records give their coordinates to the
+// corners of the 3-corner polygons they name; a polygon split into more
+// triangles has none.
+void ApplyUVRecords();

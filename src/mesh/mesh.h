@@ -2,7 +2,11 @@
 // the data and aniv files that store the frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
+
+#include "core/state.h"
 
 // Loads the object file and builds the current frame from it. 0 when the
 // object has no points or no polygons (nothing is built), else 1.
@@ -10,9 +14,20 @@ int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCoun
 
 // c × factor in double precision, truncated toward zero; -2^63 when the
 // product is not a number or lies outside the 64-bit range.
-int64_t TruncateProduct(float c, int factor);
+int64_t TruncateProduct(double c, int factor);
 int16_t ToVertexCoordinate(float c, int factor);  // low 16 bits
-uint8_t ToTextureCoordinate(float c);             // c × 255, low 8 bits
+uint8_t ToTextureCoordinate(double c);            // c × 255, low 8 bits
+
+// A triangle of a polygon: three of its corners, counted from 0.
+using CornerTriangle = std::array<uint32_t, 3>;
+
+// Appends the n - 2 triangles of a polygon of n >= 3 corners, whose point
+// indices (all below points' size) are indices[0] to indices[n - 1]. A
+// convex polygon becomes a fan from its first corner, a concave one is split
+// by clipping ears, first ear first, and one without an ear (crossing itself,
+// or without area) is fanned from there on.
+void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indices, uint32_t n,
+                  std::vector<CornerTriangle>& triangles);
 
 // The standard format's vertex word: x / 32 in bits 0-10, y / 32 in bits
 // 11-21, z / 64 in bits 22-31, each rounded half away from zero and kept

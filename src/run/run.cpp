@@ -25,6 +25,7 @@ int RunMain(int argc, char** argv) {
   State.PauseAtExit = 0;
   State.WarningCount = 0;
   State.PackedVertices = AnyOption(argc, argv, 'P');
+  State.SplitPolygons = 0;
 
   printf("\nLWO to Unreal 3D model converter\n");
   printf("Version %s %s\n\n", "2.7", "Wed Mar 24 16:38:24 1999");
@@ -38,6 +39,7 @@ int RunMain(int argc, char** argv) {
     printf("Usage: MDLFAB [options] <scriptname.mfs>\n");
     printf("Options: -d for extra debugging info\n");
     printf("         -p to write the standard packed vertex format\n");
+    printf("         -t to split polygons with more than three corners into triangles\n");
     FatalError("         -w to pause when done (for running in a window)\n");
   }
 
@@ -51,6 +53,7 @@ int RunMain(int argc, char** argv) {
     switch (OptionLetter(arg)) {
       case 'D': State.DebugOutput = 1; break;
       case 'P': break;  // taken before the banner
+      case 'T': State.SplitPolygons = 1; break;
       case 'W': State.PauseAtExit = 1; break;
       default: FatalError("Unknown command line option!");
     }

@@ -10,6 +10,7 @@ const std::string Usage =
     "Usage: MDLFAB [options] <scriptname.mfs>\n"
     "Options: -d for extra debugging info\n"
     "         -p to write the standard packed vertex format\n"
+    "         -t to split polygons with more than three corners into triangles\n"
     "         -w to pause when done (for running in a window)\n\n";
 
 const std::string EmptyRun =

@@ -29,7 +29,7 @@ static const std::string FixedHeaderWords =
 
 TEST(MeshFiles, UntexturedFramesByteForByte) {
   TempDir dir;
-  std::vector<lwob::Triangle> triangles = {{0, 1, 2, 1}, {2, 1, 7, 1}};
+  std::vector<lwob::Triangle> triangles = {{0, 1, 2, 1}, {2, 1, 0, 1}};
   Bytes frame0 = Writer()
                      .Surfaces({"Skin_DD"})
                      .Points({{0.5f, 0.25f, -1.0f}, {0.01f, 0.0f, -0.001f}, {128.0f, 200.0f, -128.0f}})
@@ -44,7 +44,7 @@ TEST(MeshFiles, UntexturedFramesByteForByte) {
   // Untextured: no attribute byte, texture number or texture bytes.
   EXPECT_EQ(ReadFile(dir / "s_d.3d"), Le16({2, 3}) + FixedHeaderWords +
                                           Le16({0, 1, 2}) + Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
-                                          Le16({2, 1, 7}) + Raw({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+                                          Le16({2, 1, 0}) + Raw({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(ReadFile(dir / "s_a.3d"), Le16({3, 24}) +
                                           Le16({-128, -256, 64, 0, -2, 0, 0, 0, -32768, -32768, -14336, 0}) +
                                           Le16({-256, 256, 256, 0, 256, -256, -256, 0, 0, 0, 0, 0}) +
@@ -198,7 +198,7 @@ TEST(MeshFiles, PeakMemoryDoesNotGrowWithFrames) {
   std::vector<lwob::Triangle> triangles(16000);
   for (size_t i = 0; i < points.size(); i++) points[i] = {float(i % 100) / 10, float(i / 100) / 10, 1};
   for (size_t i = 0; i < triangles.size(); i++)
-    triangles[i] = {uint16_t(i / 2), uint16_t(i / 2 + 1), uint16_t(i / 2 + 100), 0};
+    triangles[i] = {uint16_t(i / 2), uint16_t((i / 2 + 1) % points.size()), uint16_t((i / 2 + 100) % points.size()), 0};
   WriteFile(dir / "a.lwo", Writer().Points(points).Triangles(triangles).Build());
   long peak[2];
   int frames[2] = {250, 1000};
@@ -209,4 +209,40 @@ TEST(MeshFiles, PeakMemoryDoesNotGrowWithFrames) {
     peak[i] = run.PeakKiB;
   }
   EXPECT_LT(peak[1] - peak[0], 1024) << peak[0] << " KiB for 250 frames, " << peak[1] << " KiB for 1000";
+}
+
+// A triangle that names a point the object lacks would make the engine read
+// past the end of a frame: the base frame refuses it before any file is
+// written. Later frames' triangles are not written, so they are not tested.
+TEST(MeshFiles, TriangleNamingAMissingPointStopsTheRun) {
+  const std::string missing = "UnrealLoadLWO: Polygon uses a point the object does not have!\n";
+  Bytes good = Writer().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangles({{0, 1, 2, 0}}).Build();
+  Bytes bad = Writer().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangles({{0, 1, 2, 0}, {2, 3, 0, 0}}).Build();
+  Bytes badQuad = Writer().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Polygon({0, 1, 2, 65535}, 0).Build();
+  std::vector<lwob::Point> points8192(8192, {0, 0, 0});
+  struct Case {
+    std::vector<Bytes> Objects;
+    std::vector<std::string> Options;
+    std::string Message;  // empty: converts
+  };
+  const Case cases[] = {
+      {{bad}, {}, missing},
+      {{badQuad}, {"-t"}, missing},
+      {{Writer().Points({{0, 0, 0}}).Build(), bad}, {}, missing},  // the first frame that converts
+      {{Writer().Points(points8192).Triangles({{0, 8192, 0, 0}}).Build()}, {},
+       "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n"},
+      {{good, Writer().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangles({{0, 1, 3, 0}}).Build()}, {}, ""},
+  };
+  for (size_t i = 0; i < std::size(cases); i++) {
+    TempDir dir;
+    RunResult run = ConvertObjects(dir, cases[i].Objects, cases[i].Options);
+    if (cases[i].Message.empty()) {
+      EXPECT_EQ(run.Status, 0) << run.Out;
+      continue;
+    }
+    EXPECT_TRUE(run.Out.ends_with(" as frame 0...\n" + cases[i].Message + "\n")) << "case " << i << run.Out;
+    EXPECT_EQ(run.Status, 255);
+    EXPECT_FALSE(fs::exists(dir / "s_d.3d")) << "case " << i;
+    EXPECT_FALSE(fs::exists(dir / "s_a.3d")) << "case " << i;
+  }
 }

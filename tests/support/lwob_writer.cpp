@@ -110,4 +110,38 @@ Bytes Writer::Build(std::optional<int32_t> formSize) const {
   return out;
 }
 
+static uint16_t Word(const Bytes& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes.at(at) << 8 | bytes.at(at + 1));
+}
+
+static uint32_t Long(const Bytes& bytes, size_t at) {
+  return uint32_t(Word(bytes, at)) << 16 | Word(bytes, at + 2);
+}
+
+Geometry ReadGeometry(const Bytes& file) {
+  Geometry geometry;
+  for (size_t at = 12; at + 8 <= file.size();) {
+    std::string id(file.begin() + at, file.begin() + at + 4);
+    size_t size = Long(file, at + 4), data = at + 8, end = data + size;
+    if (id == "PNTS") {
+      geometry.Points.clear();
+      for (size_t p = data; p + 12 <= end; p += 12)
+        geometry.Points.push_back({std::bit_cast<float>(Long(file, p)), std::bit_cast<float>(Long(file, p + 4)),
+                                   std::bit_cast<float>(Long(file, p + 8))});
+    } else if (id == "POLS") {
+      geometry.Polygons.clear();
+      for (size_t p = data; p < end;) {
+        size_t count = Word(file, p);
+        std::vector<uint16_t> corners;
+        for (size_t k = 0; k < count; k++) corners.push_back(Word(file, p + 2 + 2 * k));
+        geometry.Polygons.push_back(corners);
+        p += 4 + 2 * count;
+        if (static_cast<int16_t>(Word(file, p - 2)) < 0) p += 2;
+      }
+    }
+    at = end + (size & 1);
+  }
+  return geometry;
+}
+
 }  // namespace lwob

@@ -58,4 +58,13 @@ class Writer {
 // Names or entries as SRFS and UVIM store them: NUL-terminated, padded to even.
 Bytes NameList(const std::vector<std::string>& names);
 
+// The points and polygons of a real LWOB file, read apart from the tool to
+// check what it made of them: the last PNTS chunk, every record of the last
+// POLS chunk (detail polygons in the order they come). Damage is not looked for.
+struct Geometry {
+  std::vector<Point> Points;
+  std::vector<std::vector<uint16_t>> Polygons;
+};
+Geometry ReadGeometry(const Bytes& file);
+
 }  // namespace lwob

@@ -49,7 +49,7 @@ TEST_F(Chunks, PolygonsKeepIndicesAndSignedSurface) {
   GrabPoly(data.data(), static_cast<int32_t>(data.size()));
   const std::vector<ObjectPolygon>& polygons = *State.Object.Polygons;
   ASSERT_EQ(polygons.size(), 2u);
-  EXPECT_EQ(polygons[0].Vertices[1], 65535);
+  EXPECT_EQ(State.Object.Corners[polygons[0].FirstCorner + 1], 65535u);
   EXPECT_EQ(polygons[0].Surface, 2);
   EXPECT_EQ(polygons[1].Surface, -1);
 }
