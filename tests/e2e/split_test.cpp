@@ -70,16 +70,23 @@ static void ExpectCovered(const std::vector<lwob::Point>& points, const std::vec
   EXPECT_EQ(next, triangles.size());
 }
 
-// Converts one object with -t and checks its triangles cover its polygons.
-static void ExpectSplit(const std::vector<lwob::Point>& points, const std::vector<std::vector<uint16_t>>& polygons,
-                        const std::vector<std::array<uint16_t, 3>>& exact = {}) {
+// The triangles of one object of these polygons, converted with -t.
+static std::vector<std::array<uint16_t, 3>> Split(const std::vector<lwob::Point>& points,
+                                                  const std::vector<std::vector<uint16_t>>& polygons) {
   Writer object;
   object.Surfaces({"S"}).Points(points);
   for (const auto& corners : polygons) object.Polygon(corners, 1);
   TempDir dir;
   RunResult run = ConvertObjects(dir, {object.Build()}, {"-t"});
-  ASSERT_EQ(run.Status, 0) << run.Out;
-  std::vector<std::array<uint16_t, 3>> triangles = TrianglesOf(ReadFile(dir / "s_d.3d"));
+  EXPECT_EQ(run.Status, 0) << run.Out;
+  return TrianglesOf(ReadFile(dir / "s_d.3d"));
+}
+
+// Checks that the triangles of the polygons cover them, and when given, that
+// they are exactly these.
+static void ExpectSplit(const std::vector<lwob::Point>& points, const std::vector<std::vector<uint16_t>>& polygons,
+                        const std::vector<std::array<uint16_t, 3>>& exact = {}) {
+  std::vector<std::array<uint16_t, 3>> triangles = Split(points, polygons);
   ExpectCovered(points, polygons, triangles);
   if (!exact.empty()) {
     EXPECT_EQ(triangles, exact);
@@ -123,13 +130,7 @@ TEST(Split, HoleJoinedByABridge) {
 TEST(Split, DegeneratePolygonsKeepTheirCount) {
   std::vector<lwob::Point> points = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {NAN, 0, 0}};
   const std::vector<std::vector<uint16_t>> polygons = {{0, 1, 2, 3}, {0, 2, 4, 2}, {0, 0, 0, 0, 0}, {0, 5, 1, 2}};
-  Writer object;
-  object.Surfaces({"S"}).Points(points);
-  for (const auto& corners : polygons) object.Polygon(corners, 1);
-  TempDir dir;
-  RunResult run = ConvertObjects(dir, {object.Build()}, {"-t"});
-  ASSERT_EQ(run.Status, 0) << run.Out;
-  auto triangles = TrianglesOf(ReadFile(dir / "s_d.3d"));
+  auto triangles = Split(points, polygons);
   ASSERT_EQ(triangles.size(), 2u + 2 + 3 + 2);
   size_t next = 0;
   for (const auto& corners : polygons)
