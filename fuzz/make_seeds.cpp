@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "lwo2_writer.h"
 
 using lwob::Bytes;
 using lwob::Writer;
@@ -79,6 +80,31 @@ int main(int argc, char** argv) {
       {"uv_before_polygons", Writer().UVCV({{0, {}, {}}}).Build()},
       {"images_without_surfaces", Writer().UVIM({"A.pcx"}).Build()},
       {"not_lwob", Cut(Writer().Build(), 11)},
+      {"lwo2_textured", lwob::Lwo2Writer()
+                            .Tags({"Skin_DD", "Glass"})
+                            .Layer(0)
+                            .Points({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}})
+                            .VertexMap("Map", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0.5f, 1}})
+                            .Polygons({{0, 1, 2}, {0, 2, 3}, {0, 1, 2, 3}})
+                            .PolygonTags({{0, 0}, {1, 1}})
+                            .CornerMap("Map", {{2, 1, 0.25f, 0.75f}})
+                            .StillClip(1, "Images:skin.tga")
+                            .Clip(2, lwob::SubChunk("ISEQ", Bytes(8, 0)))
+                            .Surface("Skin_DD", lwob::Concat({lwob::Side(3), lwob::Block({.Map = "Map"})}))
+                            .Surface("Glass", lwob::Block({.Projection = 2, .Clip = 2}))
+                            .Build()},
+      {"lwo2_layers", lwob::Lwo2Writer()
+                          .Layer(0)
+                          .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})
+                          .WideIndices()
+                          .Polygons({{0, 1, 2}}, "PTCH")
+                          .Polygons({{0, 1}}, "CURV")
+                          .PolygonTags({{0, 0}})
+                          .Layer(1)
+                          .Points({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}})
+                          .Polygons({{0, 1, 2, 3}, {3}}, "SUBD")
+                          .Build()},
+      {"lwo3", Cut(lwob::Lwo2Writer().Build({}, "LWO3"), 12)},
   };
   for (const auto& [name, bytes] : objectSeeds) WriteBytes(objects + name + ".lwo", bytes.data(), bytes.size());
 

@@ -25,14 +25,20 @@ void PrintWarningSummary();
 // file must not break its lines.
 bool HasControlCharacter(std::string_view text);
 
-// Empties array and gives it room for count elements in one allocation,
-// ending the run with message when memory runs out.
+// Gives array room for count more elements in one allocation, ending the
+// run with message when memory runs out.
 template <class T>
-void ReserveArray(std::vector<T>& array, size_t count, const char* message) {
-  array.clear();
+void ReserveMore(std::vector<T>& array, size_t count, const char* message) {
   try {
-    array.reserve(count);
+    array.reserve(array.size() + count);
   } catch (const std::bad_alloc&) {
     FatalError(message);
   }
+}
+
+// Empties array and gives it room for count elements in one allocation.
+template <class T>
+void ReserveArray(std::vector<T>& array, size_t count, const char* message) {
+  array.clear();
+  ReserveMore(array, count, message);
 }

@@ -45,6 +45,7 @@ struct LoadedObject {
   // the coordinates of CornerUVs, which runs beside Corners.
   bool Textured;
   std::vector<CornerUV> CornerUVs;
+  int OverflowingPoints;  // beyond ±128 units, in every PNTS chunk
 };
 
 constexpr int MaxSurfaces = 16;

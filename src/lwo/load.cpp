@@ -1,5 +1,4 @@
 // Reading one object file and walking its chunks.
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,6 +7,7 @@
 #include "core/bytes.h"
 #include "core/core.h"
 #include "core/platform.h"
+#include "lwo/formats.h"
 #include "lwo/lwo.h"
 
 // Scripts written on Windows name objects with backslashes; such a path is
@@ -21,50 +21,28 @@ static FILE* OpenObjectFile(const char* path) {
   return OpenInputFile(slashed.c_str());
 }
 
-// Hands one chunk to its reader. Surfaces and texture mapping come from the
-// base frame alone.
-static void DispatchChunk(const char* id, const uint8_t* data, int32_t size) {
-  struct Reader {
-    const char* Id;
-    void (*Grab)(const uint8_t*, int32_t);
-    bool BaseFrameOnly;
-  };
-  static const Reader readers[] = {
-      {"PNTS", GrabPoints, false},
-      {"POLS", GrabPoly, false},
-      {"SRFS", GrabSurfaceTable, true},
-      {"UVCV", GrabUVCV, true},
-      {"UVIM", GrabUVIM, true},
-  };
-  for (const Reader& reader : readers) {
-    if (strcmp(id, reader.Id) != 0) continue;
-    if (reader.BaseFrameOnly && !State.BaseFrame) break;
-    if (State.DebugOutput) printf("OK\n");
-    reader.Grab(data, size);
-    return;
-  }
-  if (State.DebugOutput) printf("IGNORING\n");
-}
-
-static int CountOverflowingPoints() {
-  int count = 0;
-  for (const ObjectPoint& point : *State.Object.Points)
-    count += std::fabs(point.X) > 128.0f || std::fabs(point.Y) > 128.0f || std::fabs(point.Z) > 128.0f;
-  return count;
+// The object format of a file's form type; LWO3 is refused by name, since
+// saving as LWO2 is the way out.
+static const ObjectFormat& FormatOf(const uint8_t* formType) {
+  for (const ObjectFormat* format : {&LwobFormat, &Lwo2Format})
+    if (memcmp(formType, format->FormType, 4) == 0) return *format;
+  if (memcmp(formType, "LWO3", 4) == 0)
+    FatalError("LoadFile: Invalid LWO - LWO3 objects are not supported, save as LWO2!\n");
+  FatalError("LoadFile: Invalid LWO - Not a Lightwave object!\n");
 }
 
 // Walks the chunks of a whole file block. Every size is checked against the
 // form and the file before anything is read by it.
-static int WalkChunks(const uint8_t* block, int64_t fileLength) {
+static void WalkChunks(const uint8_t* block, int64_t fileLength) {
   if (fileLength < 4 || memcmp(block, "FORM", 4) != 0)
     FatalError("LoadFile: Invalid LWO - No FORM ID at start of file!\n");
   if (fileLength < 12) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
-  if (memcmp(block + 8, "LWOB", 4) != 0) FatalError("LoadFile: Invalid LWO - Not a Lightwave object!\n");
+  const ObjectFormat& format = FormatOf(block + 8);
   int32_t formSize = static_cast<int32_t>(SwapLong(block + 4));
   if (formSize < 0) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
 
   const int64_t formEnd = 8 + PadToEven(formSize);
-  int overflowing = 0;
+  if (format.Start) format.Start();
   for (int64_t cursor = 12; cursor < formEnd;) {
     if (cursor + 8 > fileLength) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
     if (cursor + 8 > formEnd) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
@@ -76,11 +54,10 @@ static int WalkChunks(const uint8_t* block, int64_t fileLength) {
     char id[5] = {};
     memcpy(id, block + cursor, 4);
     if (State.DebugOutput) printf("Chunk %s - %d bytes - ", id, size);
-    DispatchChunk(id, block + cursor + 8, size);
-    if (strcmp(id, "PNTS") == 0) overflowing += CountOverflowingPoints();
+    format.ReadChunk(id, block + cursor + 8, size);
     cursor += 8 + PadToEven(size);
   }
-  return overflowing;
+  format.Finish();
 }
 
 void LoadFile(const char* path) {
@@ -98,9 +75,8 @@ void LoadFile(const char* path) {
   fclose(file);
   if (!complete) FatalError("LoadFile: Error reading LWO!\n");
 
-  const int overflowing = WalkChunks(block.get(), length);
-  ApplyUVRecords();
-  if (overflowing > 0) {
+  WalkChunks(block.get(), length);
+  if (State.Object.OverflowingPoints > 0) {
     printf("    WARNING - Vertex overflow -- model too large!\n");
     State.WarningCount++;
   }

@@ -1,4 +1,5 @@
-// Object reading: LightWave LWOB object files into the run's LoadedObject.
+// Object reading: LightWave object files, LWOB and LWO2, into the run's
+// LoadedObject.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +11,10 @@ void LoadFile(const char* path);
 
 void FreeObjectBuffers();
 
-// Chunk readers: data is the chunk's first data byte inside the file block,
-// size its data size.
+// The readers of LWOB chunks: data is the chunk's first data byte inside the
+// file block, size its data size.
 void GrabPoints(const uint8_t* data, int32_t size);
 void GrabPoly(const uint8_t* data, int32_t size);
 void GrabSurfaceTable(const uint8_t* data, int32_t size);
 void GrabUVCV(const uint8_t* data, int32_t size);
 void GrabUVIM(const uint8_t* data, int32_t size);
-
-// After the chunk walk: the UVCV records give their coordinates to the
-// corners of the 3-corner polygons they name; a polygon split into more
-// triangles has none.
-void ApplyUVRecords();

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "e2e.h"
 
@@ -147,32 +145,6 @@ TEST(Packed, HoldsUpTo16383Vertices) {
   }
 }
 
-// Vertex positions and faces of a Wavefront OBJ file.
-struct ObjFile {
-  std::vector<std::array<double, 3>> Positions;
-  std::vector<std::vector<int>> Faces;  // indices into Positions
-};
-
-static ObjFile ReadObj(const fs::path& path) {
-  ObjFile obj;
-  std::ifstream file(path);
-  for (std::string line; std::getline(file, line);) {
-    std::istringstream words(line);
-    std::string kind;
-    words >> kind;
-    if (kind == "v") {
-      std::array<double, 3> p{};
-      words >> p[0] >> p[1] >> p[2];
-      obj.Positions.push_back(p);
-    } else if (kind == "f") {
-      std::vector<int> face;
-      for (std::string corner; words >> corner;) face.push_back(std::stoi(corner) - 1);
-      obj.Faces.push_back(face);
-    }
-  }
-  return obj;
-}
-
 // Debian's assimp reads the standard format: it gives the packed integers
 // unscaled, with Z negated, as it does for the real box of another tool.
 TEST(Packed, AssimpReadsBackWhatWasWritten) {
@@ -216,7 +188,7 @@ TEST(Packed, AssimpReadsBackWhatWasWritten) {
   for (const lwob::Triangle& t : triangles) expectedFaces.insert({written[t.A], written[t.B], written[t.C]});
   for (const auto& face : obj.Faces) {
     std::set<std::array<double, 3>> corners;
-    for (int index : face) corners.insert(obj.Positions.at(index));
+    for (const ObjCorner& corner : face) corners.insert(obj.Positions.at(corner.Position));
     readFaces.insert(corners);
   }
   EXPECT_EQ(readFaces, expectedFaces);

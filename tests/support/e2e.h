@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,45 @@ inline uint32_t LittleWord(const std::string& bytes, size_t at) {
 
 inline uint32_t LittleLong(const std::string& bytes, size_t at) {
   return LittleWord(bytes, at) | LittleWord(bytes, at + 2) << 16;
+}
+
+// What assimp writes of a model as Wavefront OBJ: positions, texture
+// coordinates, and faces whose corners index them (-1: none).
+struct ObjCorner {
+  int Position, TexCoord;
+};
+struct ObjFile {
+  std::vector<std::array<double, 3>> Positions;
+  std::vector<std::array<double, 2>> TexCoords;
+  std::vector<std::vector<ObjCorner>> Faces;
+};
+
+inline ObjFile ReadObj(const fs::path& path) {
+  ObjFile obj;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "v") {
+      std::array<double, 3> p{};
+      words >> p[0] >> p[1] >> p[2];
+      obj.Positions.push_back(p);
+    } else if (kind == "vt") {
+      std::array<double, 2> t{};
+      words >> t[0] >> t[1];
+      obj.TexCoords.push_back(t);
+    } else if (kind == "f") {
+      std::vector<ObjCorner> face;
+      for (std::string corner; words >> corner;) {
+        size_t slash = corner.find('/');
+        int texCoord = slash == std::string::npos || corner[slash + 1] == '/' ? 0 : std::stoi(corner.substr(slash + 1));
+        face.push_back({std::stoi(corner) - 1, texCoord - 1});
+      }
+      obj.Faces.push_back(face);
+    }
+  }
+  return obj;
 }
 
 // mdlfab writes nothing to standard error; anything there (a sanitizer's

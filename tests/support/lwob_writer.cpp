@@ -18,7 +18,7 @@ void PutFloat(Bytes& out, float value) {
   PutLong(out, std::bit_cast<uint32_t>(value));
 }
 
-static void PutId(Bytes& out, const std::string& id) {
+void PutId(Bytes& out, const std::string& id) {
   for (size_t i = 0; i < 4; i++) out.push_back(i < id.size() ? static_cast<uint8_t>(id[i]) : ' ');
 }
 
@@ -32,23 +32,40 @@ Bytes NameList(const std::vector<std::string>& names) {
   return out;
 }
 
+void AppendChunk(Bytes& chunks, const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize) {
+  PutId(chunks, id);
+  PutLong(chunks, static_cast<uint32_t>(declaredSize.value_or(static_cast<int32_t>(data.size()))));
+  chunks.insert(chunks.end(), data.begin(), data.end());
+  if (data.size() % 2) chunks.push_back(0);
+}
+
+Bytes BuildForm(const std::string& type, const Bytes& chunks, std::optional<int32_t> formSize) {
+  Bytes out;
+  PutId(out, "FORM");
+  PutLong(out, static_cast<uint32_t>(formSize.value_or(static_cast<int32_t>(chunks.size() + 4))));
+  PutId(out, type);
+  out.insert(out.end(), chunks.begin(), chunks.end());
+  return out;
+}
+
 Writer& Writer::Chunk(const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize) {
   polygonsOpen_ = false;
-  PutId(chunks_, id);
-  PutLong(chunks_, static_cast<uint32_t>(declaredSize.value_or(static_cast<int32_t>(data.size()))));
-  chunks_.insert(chunks_.end(), data.begin(), data.end());
-  if (data.size() % 2) chunks_.push_back(0);
+  AppendChunk(chunks_, id, data, declaredSize);
   return *this;
 }
 
-Writer& Writer::Points(const std::vector<Point>& points) {
+Bytes PointList(const std::vector<Point>& points) {
   Bytes data;
   for (const Point& p : points) {
     PutFloat(data, p.X);
     PutFloat(data, p.Y);
     PutFloat(data, p.Z);
   }
-  return Chunk("PNTS", data);
+  return data;
+}
+
+Writer& Writer::Points(const std::vector<Point>& points) {
+  return Chunk("PNTS", PointList(points));
 }
 
 Writer& Writer::Triangles(const std::vector<Triangle>& triangles) {
@@ -102,12 +119,7 @@ Writer& Writer::UVIM(const std::vector<std::string>& entries) {
 }
 
 Bytes Writer::Build(std::optional<int32_t> formSize) const {
-  Bytes out;
-  PutId(out, "FORM");
-  PutLong(out, static_cast<uint32_t>(formSize.value_or(static_cast<int32_t>(chunks_.size() + 4))));
-  PutId(out, "LWOB");
-  out.insert(out.end(), chunks_.begin(), chunks_.end());
-  return out;
+  return BuildForm("LWOB", chunks_, formSize);
 }
 
 static uint16_t Word(const Bytes& bytes, size_t at) {

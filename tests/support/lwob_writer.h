@@ -32,6 +32,12 @@ struct UVRecord {
 void PutWord(Bytes& out, uint16_t value);
 void PutLong(Bytes& out, uint32_t value);
 void PutFloat(Bytes& out, float value);
+void PutId(Bytes& out, const std::string& id);  // 4 characters, blank-padded
+
+// A chunk: id, size (declaredSize when given, else the data's), data, pad.
+void AppendChunk(Bytes& chunks, const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize = {});
+// A FORM of the type around the chunks; formSize replaces the true size.
+Bytes BuildForm(const std::string& type, const Bytes& chunks, std::optional<int32_t> formSize = {});
 
 class Writer {
  public:
@@ -54,6 +60,9 @@ class Writer {
   bool polygonsOpen_ = false;  // Polygon() extends the last POLS chunk
   size_t polygonsStart_ = 0;
 };
+
+// Points as PNTS stores them, in both formats.
+Bytes PointList(const std::vector<Point>& points);
 
 // Names or entries as SRFS and UVIM store them: NUL-terminated, padded to even.
 Bytes NameList(const std::vector<std::string>& names);

@@ -1,0 +1,79 @@
+// What the readers of LWO2 objects keep while one file is read: its layers'
+// geometry goes straight into the LoadedObject, the base frame's surfaces,
+// texture maps and images are gathered here and turned into the surface table
+// and the corners' texture coordinates when the walk is done. Internal to
+// src/lwo.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A texture map (VMAP or VMAD of type TXUV), by name; its entries name
+// points and polygons of the whole object, every layer's joined in file order.
+struct TextureMap {
+  struct PointValue {
+    uint32_t Point;
+    float U, V;
+  };
+  struct CornerValue {
+    uint32_t Polygon, Point;
+    float U, V;
+  };
+  std::string Name;
+  bool Continuous = false;           // a VMAP chunk has it
+  std::vector<PointValue> Values;    // VMAP
+  std::vector<CornerValue> Corners;  // VMAD: a point's value in one polygon
+};
+
+// A SURF chunk: its name, its sides, and its colour image, the first enabled
+// image block of the colour channel.
+struct SurfaceDefinition {
+  std::string Name;
+  bool DoubleSided = false;
+  bool HasImage = false;
+  uint16_t Projection = 0;  // 5: UV
+  std::optional<std::string> MapName;
+  uint32_t Clip = 0;  // 0: none
+};
+
+struct Lwo2Object {
+  std::vector<std::string> Tags;
+  std::vector<int32_t> SurfaceTags;  // per polygon; -1 when no SURF tag names it
+  std::vector<TextureMap> Maps;      // in the order their names first came
+  std::vector<SurfaceDefinition> Surfaces;
+  std::map<uint32_t, std::optional<std::string>> ClipNames;  // absent: not a still image
+};
+
+extern Lwo2Object Lwo2;
+
+// Sub-chunks of SURF, BLOK and CLIP: a 4-character id, a 16-bit size and the
+// data, padded to even.
+struct SubChunk {
+  std::string_view Id;
+  const uint8_t* Data;
+  const uint8_t* End;
+};
+
+// Takes the next sub-chunk; false when it runs past end.
+bool TakeSubChunk(const uint8_t*& cursor, const uint8_t* end, SubChunk& sub);
+
+// Takes a NUL-terminated string padded to even; false when it has no NUL
+// before end.
+bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& text);
+
+// Takes a variable-length index: 2 bytes, or 4 when the first is 0xFF, which
+// is no part of the value; false when it runs past end.
+bool TakeIndex(const uint8_t*& cursor, const uint8_t* end, uint32_t& index);
+
+void GrabSurface(const uint8_t* data, int32_t size);
+void GrabClip(const uint8_t* data, int32_t size);
+
+// After the base frame's walk: numbers the surfaces, gives every polygon its
+// surface and every corner its texture coordinates, names the textures, and
+// warns of surfaces that are not UV mapped.
+void BuildSurfaces();

@@ -1,0 +1,229 @@
+// The surfaces of an LWO2 object: SURF chunks with their image blocks, CLIP
+// chunks that name the images, and, once the base frame has been walked, the
+// surface table and the corners' texture coordinates.
+#include <cstdio>
+#include <cstring>
+
+#include "core/bytes.h"
+#include "core/core.h"
+#include "lwo/formats.h"
+#include "lwo/lwo2.h"
+
+constexpr uint16_t UVProjection = 5;
+
+static uint16_t SubChunkWord(const SubChunk& sub, const char* badSize) {
+  if (sub.End - sub.Data < 2) FatalError(badSize);
+  return SwapWord(sub.Data);
+}
+
+// A block whose header is IMAP, for the colour channel and enabled, is the
+// surface's image: its projection, its UV map and its clip.
+static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
+  const char* badSize = "GrabSurface: Invalid LWO - Bad sub-chunk size!\n";
+  const uint8_t* cursor = block.Data;
+  SubChunk header, sub;
+  if (!TakeSubChunk(cursor, block.End, header)) FatalError(badSize);
+  if (header.Id != "IMAP") return;
+  const uint8_t* inner = header.Data;
+  std::string_view text;
+  if (!TakeString(inner, header.End, text)) FatalError(badSize);  // the block's ordinal
+  bool colour = false, enabled = true;
+  while (inner < header.End) {
+    if (!TakeSubChunk(inner, header.End, sub)) FatalError(badSize);
+    if (sub.Id == "CHAN") {
+      if (sub.End - sub.Data < 4) FatalError(badSize);
+      colour = memcmp(sub.Data, "COLR", 4) == 0;
+    } else if (sub.Id == "ENAB") {
+      enabled = SubChunkWord(sub, badSize) != 0;
+    }
+  }
+  if (!colour || !enabled) return;
+  surface.HasImage = true;
+  while (cursor < block.End) {
+    if (!TakeSubChunk(cursor, block.End, sub)) FatalError(badSize);
+    if (sub.Id == "PROJ") {
+      surface.Projection = SubChunkWord(sub, badSize);
+    } else if (sub.Id == "IMAG") {
+      const uint8_t* index = sub.Data;
+      if (!TakeIndex(index, sub.End, surface.Clip)) FatalError(badSize);
+    } else if (sub.Id == "VMAP") {
+      const uint8_t* name = sub.Data;
+      if (!TakeString(name, sub.End, text)) FatalError(badSize);
+      surface.MapName = std::string(text);
+    }
+  }
+}
+
+// The name, the source name, then sub-chunks; SIDE 3 is two-sided.
+void GrabSurface(const uint8_t* data, int32_t size) {
+  const char* badSize = "GrabSurface: Invalid LWO - Bad sub-chunk size!\n";
+  const uint8_t* cursor = data;
+  const uint8_t* end = data + size;
+  std::string_view name, source;
+  if (!TakeString(cursor, end, name) || !TakeString(cursor, end, source))
+    FatalError("GrabSurface: Invalid LWO - Truncated record!\n");
+  SurfaceDefinition surface;
+  surface.Name = name;
+  while (cursor < end) {
+    SubChunk sub;
+    if (!TakeSubChunk(cursor, end, sub)) FatalError(badSize);
+    if (sub.Id == "SIDE") {
+      surface.DoubleSided = SubChunkWord(sub, badSize) == 3;
+    } else if (sub.Id == "BLOK" && !surface.HasImage) {
+      ReadImageBlock(sub, surface);
+    }
+  }
+  Lwo2.Surfaces.push_back(surface);
+}
+
+// An index, then sub-chunks; a still image (STIL) names its file, whose name
+// becomes the texture name. Sequences, animations and references name none.
+void GrabClip(const uint8_t* data, int32_t size) {
+  if (size < 4) FatalError("GrabClip: Invalid LWO - Truncated record!\n");
+  const uint32_t index = SwapLong(data);
+  std::optional<std::string> textureName;
+  const uint8_t* end = data + size;
+  for (const uint8_t* cursor = data + 4; cursor < end;) {
+    SubChunk sub;
+    if (!TakeSubChunk(cursor, end, sub)) FatalError("GrabClip: Invalid LWO - Bad sub-chunk size!\n");
+    if (sub.Id == "STIL") {
+      const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
+      std::string_view path(reinterpret_cast<const char*>(sub.Data), (nul ? nul : sub.End) - sub.Data);
+      // LightWave paths separate directories with '/', '\' or ':'.
+      std::string_view name = TextureNameOf(path, "/\\:");
+      // The name goes into the class file, where a line break would add commands.
+      if (HasControlCharacter(name)) FatalError("GrabClip: Invalid character in texture name!\n");
+      textureName = std::string(name);
+      break;
+    }
+    if (sub.Id == "ISEQ" || sub.Id == "ANIM" || sub.Id == "XREF" || sub.Id == "STCC") break;
+  }
+  Lwo2.ClipNames.emplace(index, textureName);
+}
+
+namespace {
+
+// A surface of the table as it is built: the tag it comes from, or none for
+// the one of untagged polygons.
+struct Surface {
+  std::string_view Name;
+  const SurfaceDefinition* Definition;  // its SURF chunk, when it has one
+  const TextureMap* Map;                // where its corners' coordinates come from
+};
+
+const SurfaceDefinition* DefinitionOf(std::string_view name) {
+  for (const SurfaceDefinition& definition : Lwo2.Surfaces)
+    if (definition.Name == name) return &definition;
+  return nullptr;
+}
+
+const TextureMap* MapNamed(std::string_view name) {
+  for (const TextureMap& map : Lwo2.Maps)
+    if (map.Name == name) return &map;
+  return nullptr;
+}
+
+// A surface whose image is UV mapped takes the map its block names; one
+// without an image takes the file's first map; one whose image is projected
+// otherwise has no coordinates.
+const TextureMap* MapOf(const SurfaceDefinition* definition, const TextureMap* firstMap) {
+  if (!definition || !definition->HasImage) return firstMap;
+  if (definition->Projection != UVProjection) return nullptr;
+  return definition->MapName ? MapNamed(*definition->MapName) : firstMap;
+}
+
+// LightWave's V runs upward, the model file's texture bytes from the top.
+CornerUV Flipped(float u, float v) {
+  return {u, 1.0 - static_cast<double>(v)};
+}
+
+void SpreadCoordinates(const std::vector<Surface>& surfaces) {
+  LoadedObject& object = State.Object;
+  const std::vector<ObjectPolygon>& polygons = *object.Polygons;
+  ReserveArray(object.CornerUVs, object.Corners.size(), "GrabVertexMap: out of memory!\n");
+  object.CornerUVs.resize(object.Corners.size());  // no coordinates: all 0
+  const size_t pointCount = object.Points ? object.Points->size() : 0;
+  auto mapOf = [&](const ObjectPolygon& polygon) { return surfaces[polygon.Surface - 1].Map; };
+  for (const TextureMap& map : Lwo2.Maps) {
+    // A point the map lacks counts as (0, 0).
+    std::vector<std::array<float, 2>> values(pointCount, {0.0f, 0.0f});
+    for (const TextureMap::PointValue& value : map.Values) values[value.Point] = {value.U, value.V};
+    for (const ObjectPolygon& polygon : polygons) {
+      if (mapOf(polygon) != &map) continue;
+      for (uint32_t k = 0; k < polygon.CornerCount; k++) {
+        const auto& [u, v] = values[object.Corners[polygon.FirstCorner + k]];
+        object.CornerUVs[polygon.FirstCorner + k] = Flipped(u, v);
+      }
+    }
+    // A VMAD entry overrides the point's value in one polygon.
+    for (const TextureMap::CornerValue& value : map.Corners) {
+      const ObjectPolygon& polygon = polygons[value.Polygon];
+      if (mapOf(polygon) != &map) continue;
+      for (uint32_t k = 0; k < polygon.CornerCount; k++)
+        if (object.Corners[polygon.FirstCorner + k] == value.Point)
+          object.CornerUVs[polygon.FirstCorner + k] = Flipped(value.U, value.V);
+    }
+  }
+}
+
+}  // namespace
+
+void BuildSurfaces() {
+  LoadedObject& object = State.Object;
+  if (!object.Polygons) return;
+  std::vector<ObjectPolygon>& polygons = *object.Polygons;
+
+  // The tags that name polygons make the surfaces, in the order of the TAGS
+  // chunk; the untagged polygons share one more, "Default".
+  std::vector<int16_t> surfaceOfTag(Lwo2.Tags.size(), 0);
+  bool untagged = false;
+  for (size_t p = 0; p < polygons.size(); p++) {
+    const int32_t tag = Lwo2.SurfaceTags[p];
+    if (tag < 0)
+      untagged = true;
+    else
+      surfaceOfTag[tag] = 1;
+  }
+  std::vector<Surface> surfaces;
+  auto add = [&surfaces](std::string_view name, const SurfaceDefinition* definition) {
+    if (surfaces.size() >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
+    surfaces.push_back({name, definition, nullptr});
+    return static_cast<int16_t>(surfaces.size());
+  };
+  for (size_t tag = 0; tag < Lwo2.Tags.size(); tag++)
+    if (surfaceOfTag[tag]) surfaceOfTag[tag] = add(Lwo2.Tags[tag], DefinitionOf(Lwo2.Tags[tag]));
+  const int16_t defaultSurface = untagged ? add("Default", nullptr) : 0;
+  for (size_t p = 0; p < polygons.size(); p++) {
+    const int32_t tag = Lwo2.SurfaceTags[p];
+    polygons[p].Surface = tag < 0 ? defaultSurface : surfaceOfTag[tag];
+  }
+
+  const TextureMap* firstMap = nullptr;
+  for (const TextureMap& map : Lwo2.Maps)
+    if (!firstMap && map.Continuous) firstMap = &map;
+  SurfaceTable& table = State.Surfaces;
+  table.SurfaceCount = static_cast<int32_t>(surfaces.size());
+  for (size_t i = 0; i < surfaces.size(); i++) {
+    Surface& surface = surfaces[i];
+    const SurfaceDefinition* definition = surface.Definition;
+    const bool isDefault = static_cast<int16_t>(i + 1) == defaultSurface;
+    uint8_t attributes = isDefault ? 0 : AttributesOf(surface.Name);
+    // Double-sided, unless the name already chose among the kinds that
+    // share the low two bits.
+    if (definition && definition->DoubleSided && (attributes & 3) == 0) attributes |= AttrTwoSided;
+    table.Attributes[i] = attributes;
+    table.TextureNames[i].reset();
+    if (definition && definition->HasImage) {
+      auto clip = Lwo2.ClipNames.find(definition->Clip);
+      if (definition->Clip != 0 && clip != Lwo2.ClipNames.end()) table.TextureNames[i] = clip->second;
+    }
+    surface.Map = MapOf(definition, firstMap);
+    if (definition && definition->HasImage && definition->Projection != UVProjection) {
+      printf("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n",
+             static_cast<int>(surface.Name.size()), surface.Name.data());
+      State.WarningCount++;
+    }
+    if (surface.Map) object.Textured = true;
+  }
+  if (object.Textured) SpreadCoordinates(surfaces);
+}

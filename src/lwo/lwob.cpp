@@ -1,0 +1,150 @@
+// The LWOB format of LightWave up to version 5: points, polygons, surface
+// names, and the texture chunks that a UV tool adds.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "core/bytes.h"
+#include "core/core.h"
+#include "lwo/formats.h"
+#include "lwo/lwo.h"
+
+constexpr int TriangleRecordSize = 10;  // a count, three corners, a surface
+constexpr int SmallestRecordSize = 4;   // a count of 0 and a surface
+
+// Without -t every record is a triangle of 10 bytes. With it a record is a
+// corner count, the corners and a surface number; a negative surface number
+// s stands for surface -s and is followed by a count of detail polygons,
+// which come next as records of their own.
+void GrabPoly(const uint8_t* data, int32_t size) {
+  LoadedObject& object = State.Object;
+  std::vector<ObjectPolygon>& polygons = object.Polygons.emplace();
+  const bool split = State.SplitPolygons;
+  ReserveArray(polygons, size / (split ? SmallestRecordSize : TriangleRecordSize), "GrabPoly: out of memory!\n");
+  ReserveArray(object.Corners, size / 2, "GrabPoly: out of memory!\n");
+  const uint8_t* end = data + size;
+  const int32_t surfaceCount = State.Surfaces.SurfaceCount;
+  auto truncated = [] { FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n"); };
+  int64_t detailsToCome = 0;
+  while (data < end) {
+    if (end - data < 2) truncated();
+    const uint16_t cornerCount = SwapWord(data);
+    if (!split && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+    if (end - data < 4 + 2 * cornerCount) truncated();
+    const uint32_t first = static_cast<uint32_t>(object.Corners.size());
+    for (int k = 0; k < cornerCount; k++) object.Corners.push_back(SwapWord(data + 2 + 2 * k));
+    int32_t surface = static_cast<int16_t>(SwapWord(data + 2 + 2 * cornerCount));
+    data += 4 + 2 * cornerCount;
+    if (detailsToCome > 0) detailsToCome--;
+    if (split && surface < 0) {
+      if (end - data < 2) truncated();
+      detailsToCome += SwapWord(data);
+      data += 2;
+      surface = -surface;
+    }
+    if (surface > surfaceCount) FatalError("GrabPols: Inconsistent number of surfaces from base frame!\n");
+    polygons.push_back({first, cornerCount, static_cast<int16_t>(surface)});
+  }
+  if (detailsToCome > 0) truncated();
+}
+
+void GrabSurfaceTable(const uint8_t* data, int32_t size) {
+  SurfaceTable& surfaces = State.Surfaces;
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) {
+    // Every SRFS chunk of the object adds to the one table.
+    if (surfaces.SurfaceCount >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
+    surfaces.Attributes[surfaces.SurfaceCount] = AttributesOf(TakeName(cursor, end));
+    surfaces.SurfaceCount++;
+  }
+}
+
+constexpr int UVRecordSize = 44;
+
+void GrabUVCV(const uint8_t* data, int32_t size) {
+  LoadedObject& object = State.Object;
+  int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.Polygons->size()) : 0;
+  if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
+  ReserveArray(object.UVTable, polygonCount, "GrabUVCV: out of memory!\n");
+  object.UVTable.resize(polygonCount);  // polygons without a record keep 0.0
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
+    if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
+    int32_t polygon = static_cast<int32_t>(SwapLong(cursor));
+    if ((SwapLong(cursor + 4) & 0xFFFF) != 3) FatalError("GrabUVCV: Must only have tris!\n");
+    if (polygon < 0) FatalError("GrabUVCV: Invalid polygon index!\n");
+    if (polygon >= polygonCount) FatalError("GrabUVCV: Too many UV pairs!\n");
+    PolygonUV& uv = object.UVTable[polygon];
+    for (int k = 0; k < 3; k++) {
+      uv.U[k] = SwapFloat(cursor + 8 + 12 * k);
+      uv.V[k] = SwapFloat(cursor + 12 + 12 * k);
+    }
+  }
+}
+
+// The UVCV records give their coordinates to the corners of the 3-corner
+// polygons they name; a polygon split into more triangles has none.
+static void ApplyUVRecords() {
+  LoadedObject& object = State.Object;
+  if (object.UVTable.empty()) return;
+  object.Textured = true;
+  ReserveArray(object.CornerUVs, object.Corners.size(), "GrabUVCV: out of memory!\n");
+  object.CornerUVs.resize(object.Corners.size());  // corners without a record keep 0.0
+  const std::vector<ObjectPolygon>& polygons = *object.Polygons;
+  const size_t records = std::min(object.UVTable.size(), polygons.size());
+  for (size_t p = 0; p < records; p++) {
+    if (polygons[p].CornerCount != 3) continue;
+    for (int k = 0; k < 3; k++)
+      object.CornerUVs[polygons[p].FirstCorner + k] = {object.UVTable[p].U[k], object.UVTable[p].V[k]};
+  }
+}
+
+// "NULL" in any letter case: a surface without an image.
+static bool IsNullEntry(std::string_view entry) {
+  if (entry.size() != 4) return false;
+  for (int i = 0; i < 4; i++)
+    if (toupper(static_cast<unsigned char>(entry[i])) != "NULL"[i]) return false;
+  return true;
+}
+
+void GrabUVIM(const uint8_t* data, int32_t size) {
+  SurfaceTable& surfaces = State.Surfaces;
+  int i = 0;
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
+    if (i >= surfaces.SurfaceCount) FatalError("GrabUVIM: Invalid surface number in frame!\n");
+    std::string_view entry = TakeName(cursor, end);
+    if (IsNullEntry(entry)) {
+      surfaces.TextureNames[i].reset();
+      continue;
+    }
+    std::string_view name = TextureNameOf(entry, "\\");
+    // The name goes into the class file, where a line break would add commands.
+    if (HasControlCharacter(name)) FatalError("GrabUVIM: Invalid character in texture name!\n");
+    surfaces.TextureNames[i] = name;
+  }
+}
+
+// Surfaces and texture mapping come from the base frame alone.
+static void ReadLwobChunk(const char* id, const uint8_t* data, int32_t size) {
+  struct Reader {
+    const char* Id;
+    void (*Grab)(const uint8_t*, int32_t);
+    bool BaseFrameOnly;
+  };
+  static const Reader readers[] = {
+      {"PNTS", GrabPoints, false},
+      {"POLS", GrabPoly, false},
+      {"SRFS", GrabSurfaceTable, true},
+      {"UVCV", GrabUVCV, true},
+      {"UVIM", GrabUVIM, true},
+  };
+  for (const Reader& reader : readers) {
+    if (strcmp(id, reader.Id) != 0) continue;
+    if (reader.BaseFrameOnly && !State.BaseFrame) break;
+    TraceChunk(true);
+    reader.Grab(data, size);
+    return;
+  }
+  TraceChunk(false);
+}
+
+const ObjectFormat LwobFormat = {"LWOB", nullptr, ReadLwobChunk, ApplyUVRecords};
