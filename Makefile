@@ -1,10 +1,12 @@
 # Set-up and everyday commands; the builds themselves are CMake's, out of source.
 BUILD := build
+WINDOWS_BUILD := build-win
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build demo test fuzz bench clean
+.PHONY: all build windows demo test fuzz bench install dist clean
 
 all: build
 
@@ -12,6 +14,12 @@ build:
 	@scripts/deps.sh build test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
+
+# The Windows programs, cross-compiled with MinGW-w64 and linked statically.
+windows:
+	@scripts/deps.sh build windows
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
 # Converts the bundled example in build/demo, shows the report and draws the
 # preview of the converted model.
@@ -21,9 +29,11 @@ demo: build
 	@$(BUILD)/make_example $(BUILD)/demo
 	@cd $(BUILD)/demo && ../mdlfab Gem.mfs && echo && ../mdlfab-preview Gem
 
-# Every test, then all of them again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short run of each fuzz target.
-test: build
+# Every test, the end-to-end ones also against the Windows build under Wine,
+# then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a short run of each fuzz target.
+test: build windows
+	@cmake -S . -B $(BUILD) -DMDLFAB_WINDOWS_EXE=$(abspath $(WINDOWS_BUILD))/mdlfab.exe >/dev/null
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMDLFAB_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j$(JOBS)
@@ -43,5 +53,14 @@ bench: build
 	@$(BUILD)/make_workload $(BUILD)/bench/n200_v1000 200 1000
 	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/mdlfab-preview $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000
 
+# Installs mdlfab and mdlfab-preview under PREFIX (bin/, and the README in
+# share/doc/mdlfab/).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A zip of the Windows programs and the README, in build-win/.
+dist: windows
+	@cd $(WINDOWS_BUILD) && cpack -G ZIP
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(WINDOWS_BUILD) build-asan build-fuzz

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/platform.h"
 #include "preview.h"
 
 static const char Usage[] =
@@ -50,6 +51,7 @@ static View ReadView(const char* text) {
 }
 
 int main(int argc, char** argv) {
+  StartProcess(argc, argv);
   static const option longOptions[] = {
       {"output", required_argument, nullptr, 'o'}, {"size", required_argument, nullptr, 's'},
       {"columns", required_argument, nullptr, 'c'}, {"every", required_argument, nullptr, 'e'},

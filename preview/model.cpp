@@ -1,15 +1,12 @@
 // Reading a converted model back from its files. Every size and index is
 // checked before it is used: the files may be damaged or not ours.
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "core/platform.h"
 #include "preview.h"
 
 constexpr size_t DataHeaderSize = 48;
@@ -19,18 +16,18 @@ constexpr size_t VertexSize = 8;
 constexpr size_t PackedVertexSize = 4;
 
 static bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  struct stat info;
-  std::ifstream file(path, std::ios::binary);
-  if (!file || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  FILE* file = OpenInputFile(path.c_str());
+  if (!file) {
     error = path + ": cannot be opened";
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(file), {});
-  if (file.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  return true;
+  bytes.clear();
+  char buffer[65536];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+  bool read = !ferror(file);
+  fclose(file);
+  if (!read) error = path + ": cannot be read";
+  return read;
 }
 
 static unsigned Word(const std::string& bytes, size_t offset) {

@@ -1,49 +1,44 @@
-// PNG output through libpng, written whole or not at all.
-#include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// PNG output through the header-only stb writer, written whole or not at all.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
+#include "core/platform.h"
 #include "preview.h"
+
+namespace {
+
+struct Output {
+  FILE* File;
+  bool Written;
+};
+
+void WriteBytes(void* context, void* data, int size) {
+  Output& output = *static_cast<Output*>(context);
+  output.Written = output.Written && fwrite(data, 1, size, output.File) == static_cast<size_t>(size);
+}
+
+}  // namespace
 
 bool WritePng(const std::string& path, const Image& image, std::string& error) {
   // A scratch file beside the output, so that an existing file is replaced
   // only by a complete image.
-  std::string scratch = path + ".XXXXXX";
-  int fd = mkstemp(scratch.data());
-  FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+  std::string scratch;
+  FILE* file = CreateScratchFile(path, scratch);
   if (!file) {
-    error = path + ": cannot be written: " + strerror(errno);
-    if (fd >= 0) {
-      close(fd);
-      unlink(scratch.c_str());
-    }
+    error = path + ": cannot be written: " + LastError();
     return false;
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-
-  png_image png;
-  memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.Width);
-  png.height = static_cast<png_uint_32>(image.Height);
-  png.format = PNG_FORMAT_RGB;
-  bool written = png_image_write_to_stdio(&png, file, 0, image.Pixels.data(), 0, nullptr) != 0;
-  std::string reason = written ? "" : png.message;
-  png_image_free(&png);
-  written = fflush(file) == 0 && written;
-  written = fclose(file) == 0 && written;
-  written = written && rename(scratch.c_str(), path.c_str()) == 0;
+  Output output{file, true};
+  bool encoded = stbi_write_png_to_func(WriteBytes, &output, image.Width, image.Height, 3, image.Pixels.data(),
+                                        image.Width * 3) != 0;
+  bool written = CloseWrittenFile(file, encoded && output.Written);
+  std::string reason = encoded ? "" : "out of memory";
+  written = written && MoveOnto(scratch, path);
   if (!written) {
-    if (reason.empty()) reason = strerror(errno);
+    if (reason.empty()) reason = LastError();
     error = path + ": cannot be written: " + reason;
-    unlink(scratch.c_str());
+    RemoveFile(scratch);
   }
   return written;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks that what a make target needs is on the machine. Installs what is
 # missing with apt-get when run as root; otherwise says what to install.
-# Usage: deps.sh <group>...   groups: build, test, fuzz
+# Usage: deps.sh <group>...   groups: build, test, fuzz, windows
 missing=""
 need() { # need <package> <test command...>
   package=$1; shift
@@ -16,10 +16,15 @@ for group in "$@"; do
       need cmake command -v cmake
       need g++ command -v g++
       need make command -v make
-      need libpng-dev test -f /usr/include/png.h ;;
+      need libstb-dev test -f /usr/include/stb/stb_image_write.h ;;
     test)
       need libgtest-dev test -f /usr/include/gtest/gtest.h
+      need libpng-dev test -f /usr/include/png.h
       need assimp-utils command -v assimp ;;
+    windows)
+      need g++-mingw-w64-x86-64 command -v x86_64-w64-mingw32-g++-posix
+      need wine command -v wineboot
+      need wine64 test -x /usr/lib/wine/wine64 ;;
     fuzz)
       need clang command -v clang++
       need libclang-rt-14-dev have_fuzzer_runtime ;;

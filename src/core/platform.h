@@ -1,15 +1,33 @@
-// The few things this tool needs from the operating system beyond standard C++.
+// The few things this tool and its preview need from the operating system
+// beyond standard C++: one file for POSIX systems, one for Windows. Paths
+// are UTF-8 on both.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+// First thing in main: standard input and output in binary mode, so that
+// the bytes printed are the same on every system, and on Windows the
+// arguments in UTF-8.
+void StartProcess(int& argc, char**& argv);
 
 // Opens a file for binary reading; a directory is not a file that opens.
 FILE* OpenInputFile(const char* path);
 
+// Opens a path as written on Windows, where '\' separates directories as
+// '/' does, for binary reading.
+FILE* OpenWindowsPath(const char* path);
+
+// Opens a file for writing in a binary mode ("wb", "ab", "r+b").
+FILE* OpenOutputFile(const char* path, const char* mode);
+
 // Flushes and closes a file written to; true only when that succeeds and
 // written (the writes before) is true.
-bool CloseWrittenFile(FILE* file, bool written);
+inline bool CloseWrittenFile(FILE* file, bool written) {
+  written = fflush(file) == 0 && written;
+  return fclose(file) == 0 && written;
+}
 
 // Length of an open file, or -1 when it cannot be learnt.
 int64_t GetFileLength(FILE* file);
@@ -17,3 +35,15 @@ int64_t GetFileLength(FILE* file);
 // Reads one key press without echo and without Enter when standard input is a
 // terminal, else one byte. Returns the byte, or 0 at end of input or on error.
 int ReadKeyPress();
+
+// A new file beside path, for writing, whose name is put in scratchPath; null
+// when it cannot be made.
+FILE* CreateScratchFile(const std::string& path, std::string& scratchPath);
+
+// Renames from onto to, replacing a file there.
+bool MoveOnto(const std::string& from, const std::string& to);
+
+bool RemoveFile(const std::string& path);
+
+// The reason of the last failed call, for a message.
+std::string LastError();

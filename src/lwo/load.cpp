@@ -2,24 +2,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
 
 #include "core/bytes.h"
 #include "core/core.h"
 #include "core/platform.h"
 #include "lwo/formats.h"
 #include "lwo/lwo.h"
-
-// Scripts written on Windows name objects with backslashes; such a path is
-// tried once more with them read as '/'.
-static FILE* OpenObjectFile(const char* path) {
-  FILE* file = OpenInputFile(path);
-  if (file || !strchr(path, '\\')) return file;
-  std::string slashed(path);
-  for (char& c : slashed)
-    if (c == '\\') c = '/';
-  return OpenInputFile(slashed.c_str());
-}
 
 // The object format of a file's form type; LWO3 is refused by name, since
 // saving as LWO2 is the way out.
@@ -61,7 +49,8 @@ static void WalkChunks(const uint8_t* block, int64_t fileLength) {
 }
 
 void LoadFile(const char* path) {
-  FILE* file = OpenObjectFile(path);
+  // Scripts written on Windows name objects with backslashes.
+  FILE* file = OpenWindowsPath(path);
   if (!file) FatalError("LoadFile: Error opening LWO!\n");
   State.Object = LoadedObject{};
 

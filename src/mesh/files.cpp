@@ -37,7 +37,7 @@ static bool PutFrameVertices(FILE* file) {
 }
 
 int WriteDataFile(const char* path) {
-  FILE* file = fopen(path, "wb");
+  FILE* file = OpenOutputFile(path, "wb");
   if (!file) return 0;
   uint8_t header[DataHeaderSize];
   StoreDataHeader(header);
@@ -47,7 +47,7 @@ int WriteDataFile(const char* path) {
 }
 
 int WriteAnivFile(const char* path) {
-  FILE* file = fopen(path, "wb");
+  FILE* file = OpenOutputFile(path, "wb");
   if (!file) return 0;
   uint8_t header[AnivHeaderSize];
   StoreAnivHeader(header);
@@ -55,14 +55,14 @@ int WriteAnivFile(const char* path) {
 }
 
 int AppendAnivFrame(const char* path) {
-  FILE* file = fopen(path, "ab");
+  FILE* file = OpenOutputFile(path, "ab");
   if (!file) return 0;
   return CloseWrittenFile(file, PutFrameVertices(file));
 }
 
 // Rewrites the header in place; the frames behind it stay as they are.
 int UpdateAnivLength(const char* path) {
-  FILE* file = fopen(path, "r+b");
+  FILE* file = OpenOutputFile(path, "r+b");
   if (!file) return 0;
   uint8_t header[AnivHeaderSize];
   StoreAnivHeader(header);

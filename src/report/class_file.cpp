@@ -83,7 +83,7 @@ static std::string ClassFileText(const std::string& meshName) {
 
 void WriteClassFile(const std::string& meshName) {
   std::string text = ClassFileText(meshName);
-  FILE* file = fopen((meshName + ".uc").c_str(), "wb");
+  FILE* file = OpenOutputFile((meshName + ".uc").c_str(), "wb");
   if (!file || !CloseWrittenFile(file, fwrite(text.data(), 1, text.size(), file) == text.size()))
     FatalError("Can't open .UC file for writing - either the file is write-protected or the disk is full!\n");
 }

@@ -80,7 +80,7 @@ std::string FormatFixed(double value, int decimals, size_t width) {
     digits.append(decimals - decimal.Scale, '0');
   std::string number = digits.substr(0, digits.size() - decimals);
   number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
-  if (decimals > 0) number += "." + digits.substr(digits.size() - decimals);
+  if (decimals > 0) number.append(".").append(digits, digits.size() - decimals);
   std::string sign = std::signbit(value) ? "-" : "";
   if (sign.size() + number.size() < width) number.insert(0, width - sign.size() - number.size(), '0');
   return sign + number;

@@ -21,6 +21,7 @@ static const std::string Start = Banner + "Parsing script s.mfs...\n";
 // Without write permission on a directory: root is not refused, so the run
 // drops to the unprivileged user "nobody" when the tests run as root.
 TEST(Faults, DirectoriesWithoutWritePermission) {
+  SKIP_FOR_WINDOWS_BUILD("runs the tool as another user");
   const int nobody = 65534;
   int user = geteuid() == 0 ? nobody : -1;
   struct Case {

@@ -131,6 +131,7 @@ TEST(MeshFiles, FilesLieBesideScriptAndScratchNameIsUntouched) {
 }
 
 TEST(MeshFiles, WriteFailuresAreReportedNotSuccess) {
+  SKIP_FOR_WINDOWS_BUILD("links to /dev/full");
   const std::pair<std::string, std::string> cases[] = {
       {"s_d.3d", "Error writing data file - either the file is write-protected or the disk is full!\n"},
       {"s_a.3d", "Error writing aniv file - either the file is write-protected or the disk is full!\n"},
@@ -190,6 +191,7 @@ TEST(MeshFiles, FrameCountStopsBeforeWrapping) {
 
 // One frame in memory at a time: four times the frames, the same peak.
 TEST(MeshFiles, PeakMemoryDoesNotGrowWithFrames) {
+  SKIP_FOR_WINDOWS_BUILD("measures the memory of a Linux process");
 #ifdef MDLFAB_SANITIZED
   GTEST_SKIP() << "the sanitizer's allocator keeps freed memory; peak memory is measured in the plain build";
 #endif

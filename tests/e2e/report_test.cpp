@@ -257,6 +257,7 @@ TEST(Report, WarningSummaryCountsEveryWarning) {
 TEST(Report, ClassFileThatCannotBeWrittenStopsRunAfterVerdict) {
   const std::vector<std::string> ways = {"directory", "full device"};
   for (const std::string& way : ways) {
+    if (way == "full device" && WindowsTool()) continue;  // a link to /dev/full: Linux only
     Conversion c;
     if (way == "directory")
       fs::create_directory(c.Dir / "s.uc");

@@ -41,6 +41,8 @@ TEST(Script, SetUpFailures) {
       {"s.mfs", "MDLFA\r\n", "Parsing script s.mfs...\nInvalid scriptfile!\n\n"},
   };
   for (const Case& c : cases) {
+    // A backslash or a tab as a plain character of a file name: Linux only.
+    if (WindowsTool() && c.Name.find_first_of("\\\t") != std::string::npos) continue;
     TempDir dir;
     if (!c.Content.empty()) WriteFile(dir / c.Name, c.Content);
     RunResult run = RunMdlfab(dir, {c.Name});
@@ -132,4 +134,23 @@ TEST(Script, ObjectPathsResolveAgainstWorkingDirectory) {
                               "Converting dir.lwo as frame 2...\n"
                               "LoadFile: Error opening LWO!\n\n");
   EXPECT_EQ(run.Status, 255);
+}
+
+// Names with letters outside ASCII, in UTF-8: the script, the directory it
+// lies in and the objects it names all open, and every file is named as given.
+TEST(Script, PathsOutsideAscii) {
+  TempDir dir;
+  fs::create_directory(dir / "Modèle");
+  WriteFile(dir / "würfel_ä.lwo", Tetrahedron());
+  WriteFile(dir / "Modèle/Würfel.mfs", Script({"#ANIM Dreh", "würfel_ä.lwo", "würfel_ä.lwo"}));
+  RunResult run = RunMdlfab(dir, {"Modèle/Würfel.mfs"});
+  EXPECT_EQ(run.Status, 0) << run.Out;
+  EXPECT_TRUE(run.Out.starts_with(Banner + "Parsing script Modèle/Würfel.mfs...\n"
+                                           "Converting würfel_ä.lwo as frame 0...\n"
+                                           "Converting würfel_ä.lwo as frame 1...\n"))
+      << run.Out;
+  EXPECT_EQ(fs::file_size(dir / "Modèle/Würfel_d.3d"), 48u + 4 * 16);
+  EXPECT_EQ(fs::file_size(dir / "Modèle/Würfel_a.3d"), 4u + 2 * 4 * 8);
+  // The class file, named after the mesh, lies in the current directory.
+  EXPECT_NE(ReadFile(dir / "Würfel.uc").find("\r\nclass Würfel expands Decoration;\r\n"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool_run.h"
@@ -93,11 +94,28 @@ inline ObjFile ReadObj(const fs::path& path) {
   return obj;
 }
 
+// The tool under test: the Linux build, or the Windows build run under Wine
+// when MDLFAB_TOOL names its .exe. The same cases run against both.
+inline const char* WindowsTool() {
+  const char* tool = getenv("MDLFAB_TOOL");
+  return tool && std::string_view(tool).ends_with(".exe") ? tool : nullptr;
+}
+
+// For the cases that test the Linux file system or the Linux process.
+#define SKIP_FOR_WINDOWS_BUILD(why) \
+  if (WindowsTool()) GTEST_SKIP() << "Linux only: " why
+
 // mdlfab writes nothing to standard error; anything there (a sanitizer's
 // report, say) fails the test.
-inline RunResult RunMdlfab(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
-                           int user = -1) {
-  RunResult run = RunProgram(MDLFAB_PATH, dir, args, input, user);
+inline RunResult RunMdlfab(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "") {
+  RunResult run;
+  if (const char* exe = WindowsTool()) {
+    std::vector<std::string> wineArgs = {exe};
+    wineArgs.insert(wineArgs.end(), args.begin(), args.end());
+    run = RunProgram(FindProgram("wine"), dir, wineArgs, input);
+  } else {
+    run = RunProgram(MDLFAB_PATH, dir, args, input);
+  }
   EXPECT_EQ(run.Err, "");
   return run;
 }

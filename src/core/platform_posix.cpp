@@ -1,0 +1,97 @@
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/platform.h"
+
+void StartProcess(int&, char**&) {}
+
+FILE* OpenInputFile(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (!file) return nullptr;
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// A backslash may be part of a file name here, so the path is tried as it
+// stands first.
+FILE* OpenWindowsPath(const char* path) {
+  FILE* file = OpenInputFile(path);
+  if (file || !strchr(path, '\\')) return file;
+  std::string slashed(path);
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  return OpenInputFile(slashed.c_str());
+}
+
+FILE* OpenOutputFile(const char* path, const char* mode) {
+  return fopen(path, mode);
+}
+
+int64_t GetFileLength(FILE* file) {
+  off_t position = ftello(file);
+  if (position < 0 || fseeko(file, 0, SEEK_END) != 0) return -1;
+  off_t length = ftello(file);
+  if (fseeko(file, position, SEEK_SET) != 0) return -1;
+  return length;
+}
+
+static int ReadOneByte() {
+  unsigned char byte;
+  ssize_t got;
+  do {
+    got = read(STDIN_FILENO, &byte, 1);
+  } while (got < 0 && errno == EINTR);
+  return got == 1 ? byte : 0;
+}
+
+int ReadKeyPress() {
+  termios saved;
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return ReadOneByte();
+  termios raw = saved;
+  raw.c_lflag &= ~(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  int key = ReadOneByte();
+  // A key such as an arrow sends several bytes; only the first counts.
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return key;
+}
+
+FILE* CreateScratchFile(const std::string& path, std::string& scratchPath) {
+  scratchPath = path + ".XXXXXX";
+  int fd = mkstemp(scratchPath.data());
+  if (fd < 0) return nullptr;
+  // mkstemp makes the file private; the finished file gets the usual mode.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    unlink(scratchPath.c_str());
+  }
+  return file;
+}
+
+bool MoveOnto(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
+
+std::string LastError() {
+  return strerror(errno);
+}
