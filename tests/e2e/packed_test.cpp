@@ -150,9 +150,8 @@ TEST(Packed, HoldsUpTo16383Vertices) {
 TEST(Packed, AssimpReadsBackWhatWasWritten) {
   std::string assimp = FindProgram("assimp");
   if (assimp.empty()) GTEST_SKIP() << "assimp is not installed (Debian package assimp-utils)";
-  fs::path box = RealData("box_d.3d");
-  SKIP_WITHOUT_REAL_DATA(box);
-  {
+  // The convention, learnt on a real box of another tool when it is here.
+  if (fs::path box = RealData("box_d.3d"); !box.empty()) {
     TempDir dir;
     fs::copy_file(box, dir / "box_d.3d");
     fs::copy_file(RealData("box_a.3d"), dir / "box_a.3d");
