@@ -28,7 +28,8 @@ bool IsFaceType(const uint8_t* type) {
   return memcmp(type, "FACE", 4) == 0 || memcmp(type, "PTCH", 4) == 0 || memcmp(type, "SUBD", 4) == 0;
 }
 
-void GrabLayer(const uint8_t*, int32_t) {
+// A layer's number, flags, pivot and name play no part.
+void StartLayer() {
   const uint32_t points = State.Object.Points ? static_cast<uint32_t>(State.Object.Points->size()) : 0;
   Current = Layer{points, 0};
 }
@@ -96,8 +97,7 @@ void GrabPolyTags(const uint8_t* data, int32_t size) {
 }
 
 TextureMap& MapNamed(std::string_view name) {
-  for (TextureMap& map : Lwo2.Maps)
-    if (map.Name == name) return map;
+  if (TextureMap* map = FindMap(name)) return *map;
   TextureMap& map = Lwo2.Maps.emplace_back();
   map.Name = name;
   return map;
@@ -156,7 +156,7 @@ void ReadLwo2Chunk(const char* id, const uint8_t* data, int32_t size) {
     GrabLayerPoints(data, size);
   } else if (is("LAYR")) {
     TraceChunk(true);
-    GrabLayer(data, size);
+    StartLayer();
   } else if (is("POLS")) {
     const bool faces = !typed || IsFaceType(data);
     TraceChunk(faces);
@@ -193,6 +193,12 @@ void FinishLwo2() {
 }
 
 }  // namespace
+
+TextureMap* FindMap(std::string_view name) {
+  for (TextureMap& map : Lwo2.Maps)
+    if (map.Name == name) return &map;
+  return nullptr;
+}
 
 bool TakeSubChunk(const uint8_t*& cursor, const uint8_t* end, SubChunk& sub) {
   if (end - cursor < 6) return false;

@@ -70,6 +70,9 @@ bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& te
 // is no part of the value; false when it runs past end.
 bool TakeIndex(const uint8_t*& cursor, const uint8_t* end, uint32_t& index);
 
+// The map of that name, or null.
+TextureMap* FindMap(std::string_view name);
+
 void GrabSurface(const uint8_t* data, int32_t size);
 void GrabClip(const uint8_t* data, int32_t size);
 

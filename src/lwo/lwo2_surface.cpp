@@ -117,19 +117,13 @@ const SurfaceDefinition* DefinitionOf(std::string_view name) {
   return nullptr;
 }
 
-const TextureMap* MapNamed(std::string_view name) {
-  for (const TextureMap& map : Lwo2.Maps)
-    if (map.Name == name) return &map;
-  return nullptr;
-}
-
 // A surface whose image is UV mapped takes the map its block names; one
 // without an image takes the file's first map; one whose image is projected
 // otherwise has no coordinates.
 const TextureMap* MapOf(const SurfaceDefinition* definition, const TextureMap* firstMap) {
   if (!definition || !definition->HasImage) return firstMap;
   if (definition->Projection != UVProjection) return nullptr;
-  return definition->MapName ? MapNamed(*definition->MapName) : firstMap;
+  return definition->MapName ? FindMap(*definition->MapName) : firstMap;
 }
 
 // LightWave's V runs upward, the model file's texture bytes from the top.

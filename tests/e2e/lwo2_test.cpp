@@ -13,28 +13,7 @@ using lwob::Lwo2Writer;
 
 static const std::string Parsing = Banner + "Parsing script s.mfs...\n";
 
-// A triangle record of the data file, after its corners: attribute byte,
-// ordinal, six texture bytes, texture number, pad.
-struct Triangle {
-  std::array<uint16_t, 3> Corners;
-  std::vector<int> Rest;
-};
-
-static std::vector<Triangle> TrianglesOf(const std::string& data) {
-  std::vector<Triangle> triangles;
-  for (size_t at = 48; at + 16 <= data.size(); at += 16) {
-    Triangle t{{uint16_t(LittleWord(data, at)), uint16_t(LittleWord(data, at + 2)), uint16_t(LittleWord(data, at + 4))}, {}};
-    for (size_t i = 6; i < 16; i++) t.Rest.push_back(static_cast<uint8_t>(data[at + i]));
-    triangles.push_back(t);
-  }
-  return triangles;
-}
-
-static std::vector<std::array<uint16_t, 3>> CornersOf(const std::vector<Triangle>& triangles) {
-  std::vector<std::array<uint16_t, 3>> corners;
-  for (const Triangle& t : triangles) corners.push_back(t.Corners);
-  return corners;
-}
+using Triangle = DataTriangle;
 
 // The texture bytes of a triangle: U0 V0 U1 V1 U2 V2.
 static std::vector<int> UVs(const Triangle& t) {
@@ -66,7 +45,7 @@ struct Converted {
 
 static void Convert(Converted& c, const std::vector<Bytes>& objects, const std::vector<std::string>& options = {}) {
   c.Run = ConvertObjects(c.Dir, objects, options);
-  c.Triangles = TrianglesOf(ReadFile(c.Dir / "s_d.3d"));
+  c.Triangles = DataTriangles(ReadFile(c.Dir / "s_d.3d"));
 }
 
 // The rows of the surface table.
@@ -516,7 +495,7 @@ TEST(Lwo2, RealSamplesMatchAssimp) {
     EXPECT_EQ(SurfaceRows(run), c.Rows) << c.Name;
     if (assimp.empty()) continue;
 
-    std::vector<Triangle> triangles = TrianglesOf(ReadFile(dir / "s_d.3d"));
+    std::vector<Triangle> triangles = DataTriangles(ReadFile(dir / "s_d.3d"));
     std::string aniv = ReadFile(dir / "s_a.3d");
     const bool textured = run.Out.find(NoTextureWarning) == std::string::npos;
     std::vector<Corner> ours;

@@ -38,10 +38,7 @@ static Vec AreaVector(const std::vector<lwob::Point>& points, const std::vector<
 }
 
 static std::vector<std::array<uint16_t, 3>> TrianglesOf(const std::string& data) {
-  std::vector<std::array<uint16_t, 3>> triangles;
-  for (size_t at = 48; at + 16 <= data.size(); at += 16)
-    triangles.push_back({uint16_t(LittleWord(data, at)), uint16_t(LittleWord(data, at + 2)), uint16_t(LittleWord(data, at + 4))});
-  return triangles;
+  return CornersOf(DataTriangles(data));
 }
 
 // The triangles written for the polygons, n - 2 for each in turn: each uses

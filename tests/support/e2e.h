@@ -55,6 +55,30 @@ inline uint32_t LittleLong(const std::string& bytes, size_t at) {
   return LittleWord(bytes, at) | LittleWord(bytes, at + 2) << 16;
 }
 
+// A triangle record of a data file: its corners, then the attribute byte,
+// ordinal, six texture bytes, texture number and pad.
+struct DataTriangle {
+  std::array<uint16_t, 3> Corners;
+  std::vector<int> Rest;
+};
+
+inline std::vector<DataTriangle> DataTriangles(const std::string& data) {
+  std::vector<DataTriangle> triangles;
+  for (size_t at = 48; at + 16 <= data.size(); at += 16) {
+    DataTriangle t{{uint16_t(LittleWord(data, at)), uint16_t(LittleWord(data, at + 2)), uint16_t(LittleWord(data, at + 4))},
+                   {}};
+    for (size_t i = 6; i < 16; i++) t.Rest.push_back(static_cast<uint8_t>(data[at + i]));
+    triangles.push_back(t);
+  }
+  return triangles;
+}
+
+inline std::vector<std::array<uint16_t, 3>> CornersOf(const std::vector<DataTriangle>& triangles) {
+  std::vector<std::array<uint16_t, 3>> corners;
+  for (const DataTriangle& t : triangles) corners.push_back(t.Corners);
+  return corners;
+}
+
 // What assimp writes of a model as Wavefront OBJ: positions, texture
 // coordinates, and faces whose corners index them (-1: none).
 struct ObjCorner {
