@@ -11,14 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = MakeScratchDirectory() + "/object.lwo";
   WriteBytes(path, data, size);
-  for (int split = 0; split < 2; split++) {
+  for (bool split : {false, true}) {
     StartRun();
     State.DebugOutput = 1;
-    State.SplitPolygons = split;
     ResetModelState();
+    const ConvertSettings settings = {&HighPrecisionVertices, split};
+    int frames = 0;
     try {
-      for (int frame = 0; frame < 2; frame++) {
-        if (UnrealLoadLWO(path.c_str(), State.Data.NumPolys, State.Data.NumVertices)) State.Aniv.NumFrames++;
+      for (int object = 0; object < 2; object++) {
+        if (UnrealLoadLWO(path.c_str(), settings, {object == 0, frames == 0})) frames++;
         FreeFrameBuffers();
       }
     } catch (const FatalStop&) {

@@ -6,12 +6,13 @@
 #include "preview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ModelFiles files;
-  SplitPreviewInput(data, size, files.Data, files.Aniv, files.ClassText);
+  ModelBytes files;
+  std::string classText;
+  SplitPreviewInput(data, size, files.Data, files.Aniv, classText);
   files.DataName = "m_d.3d";
   files.AnivName = "m_a.3d";
   Model model;
   std::string error;
-  ParseModel(files, model, error);
+  if (ParseModel(files, model, error)) ReadSequences(classText, model.FrameCount);
   return 0;
 }

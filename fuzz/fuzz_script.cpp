@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteBytes("s.mfs", data, size);
   StartRun();
   try {
-    ConvertScript("s.mfs");
+    ConvertScript("s.mfs", {&HighPrecisionVertices, false});
   } catch (const FatalStop&) {
   }
   return 0;

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/core.h"
-#include "mesh/mesh.h"
 
 static void ThrowFatalStop() {
   throw FatalStop{};
@@ -18,7 +17,6 @@ void StartRun() {
   FatalErrorHook = ThrowFatalStop;
   FreeFrameBuffers();
   State = RunState{};
-  ResetHeaders();
 }
 
 static std::string scratch;

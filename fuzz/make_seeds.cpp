@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "lwo2_writer.h"
+#include "model_bytes.h"
 
 using lwob::Bytes;
 using lwob::Writer;
@@ -16,32 +17,27 @@ static Bytes Cut(Bytes bytes, size_t length) {
   return bytes;
 }
 
-static std::string Le16(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
-}
-
 // A tetrahedron's data file, and its aniv file of two frames with vertices
 // of the given size (8: three 16-bit coordinates and a pad word; 4: packed).
 static std::string TetrahedronData() {
-  std::string out = Le16(4) + Le16(4) + std::string(44, '\0');
-  const unsigned corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+  std::string out = Le16({4, 4}) + std::string(44, '\0');
+  const int corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
   for (int j = 0; j < 4; j++)
-    out += Le16(corners[j][0]) + Le16(corners[j][1]) + Le16(corners[j][2]) + std::string(1, static_cast<char>(j)) +
+    out += Le16({corners[j][0], corners[j][1], corners[j][2]}) + std::string(1, static_cast<char>(j)) +
            std::string(9, '\0');
   return out;
 }
 
-static std::string TetrahedronAniv(unsigned vertexSize) {
-  std::string out = Le16(2) + Le16(4 * vertexSize);
+static std::string TetrahedronAniv(int vertexSize) {
+  std::string out = Le16({2, 4 * vertexSize});
   const int points[4][3] = {{0, 0, 0}, {1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}};
   for (int frame = 1; frame <= 2; frame++)
     for (const auto& p : points) {
       if (vertexSize == 8) {
-        for (int axis = 0; axis < 3; axis++) out += Le16(static_cast<unsigned>(p[axis] * frame));
-        out += Le16(0);
+        out += Le16({p[0] * frame, p[1] * frame, p[2] * frame, 0});
       } else {
         uint32_t word = (p[0] * frame / 32 & 0x7FF) | (p[1] * frame / 32 & 0x7FF) << 11 | (p[2] * frame / 64 & 0x3FF) << 22;
-        out += Le16(word & 0xFFFF) + Le16(word >> 16);
+        out += Le16({static_cast<int>(word & 0xFFFF), static_cast<int>(word >> 16)});
       }
     }
   return out;
@@ -130,8 +126,8 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<const char*, std::string>> previewSeeds = {
       {"wide", PreviewInput(data, TetrahedronAniv(8), ours)},
       {"packed", PreviewInput(data, TetrahedronAniv(4), theirs)},
-      {"bad_frame_size", PreviewInput(data, TetrahedronAniv(4).replace(2, 2, Le16(12)), "")},
-      {"bad_index", PreviewInput(std::string(data).replace(48, 2, Le16(4)), TetrahedronAniv(8), "")},
+      {"bad_frame_size", PreviewInput(data, TetrahedronAniv(4).replace(2, 2, Le16({12})), "")},
+      {"bad_index", PreviewInput(std::string(data).replace(48, 2, Le16({4})), TetrahedronAniv(8), "")},
   };
   for (const auto& [name, bytes] : previewSeeds)
     WriteBytes(previews + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -81,12 +81,13 @@ int main(int argc, char** argv) {
   Model model;
   std::string error;
   if (!ReadModel(prefix, model, error)) Fail(error);
-  std::vector<int> frames = ChooseFrames(model, options.Every);
+  const std::vector<Sequence> sequences = ReadSequences(ReadClassText(prefix), model.FrameCount);
+  std::vector<int> frames = ChooseFrames(model.FrameCount, sequences, options.Every);
   SheetLayout layout = LayOutSheet(static_cast<int>(frames.size()), options);
   if (static_cast<long long>(layout.Width) * layout.Height > MaxSheetPixels)
     Fail("a sheet of " + std::to_string(frames.size()) + " tiles would be " + std::to_string(layout.Width) + "x" +
          std::to_string(layout.Height) + " pixels; draw fewer frames (--every) or smaller tiles (--size)");
-  Image sheet = DrawSheet(model, frames, options);
+  Image sheet = DrawSheet(model, sequences, frames, options);
   if (!WritePng(output, sheet, error)) Fail(error);
   printf("%s: %d frames, %d vertices, %zu triangles; %zu tiles in %dx%d pixels: %s\n", prefix.c_str(), model.FrameCount,
          model.VertexCount, model.Triangles.size(), frames.size(), sheet.Width, sheet.Height, output.c_str());

@@ -6,39 +6,18 @@
 #include <string>
 #include <vector>
 
-struct MeshTriangle {
-  uint16_t Corners[3];
-  uint8_t Attributes;
-  uint8_t TextureNumber;
-};
+#include "model/model.h"
 
 struct Sequence {
   std::string Name;
   int StartFrame;
 };
 
-// A converted model as its files hold it: engine axes (Z up), output units.
-struct Model {
-  std::vector<MeshTriangle> Triangles;
-  int VertexCount = 0;
-  int FrameCount = 0;
-  std::vector<std::array<int16_t, 3>> Vertices;  // frame after frame
-  std::vector<Sequence> Sequences;               // scripted ones, from the class file
-};
-
-// Reads <prefix>_d.3d and <prefix>_a.3d, in either vertex format, and the
-// sequences from the mesh's class file, <prefix>.uc or else <mesh>.uc in the
-// current directory, when there is one. On failure returns false with a
-// one-line reason in error.
-bool ReadModel(const std::string& prefix, Model& model, std::string& error);
-
-// The model files' bytes, and the class file's text (empty when there is none).
-struct ModelFiles {
-  std::string DataName, Data;  // a name for messages, the bytes
-  std::string AnivName, Aniv;
-  std::string ClassText;
-};
-bool ParseModel(const ModelFiles& files, Model& model, std::string& error);
+// The scripted sequences of a class file's text: "#exec" or "#forceexec"
+// "MESH SEQUENCE" lines, in any case and spacing, other than All and Still,
+// that start within the model's frames. Lines that do not read as one are
+// passed over.
+std::vector<Sequence> ReadSequences(const std::string& classText, int frameCount);
 
 struct Image {
   int Width = 0, Height = 0;
@@ -61,7 +40,7 @@ constexpr int MaxAutoTiles = 64;
 constexpr std::array<uint8_t, 3> Background = {40, 42, 48};
 
 // The frames that get a tile: every Every-th frame and each sequence's start.
-std::vector<int> ChooseFrames(const Model& model, int every);
+std::vector<int> ChooseFrames(int frameCount, const std::vector<Sequence>& sequences, int every);
 
 // Where the tiles go: cells of TileSize x (TileSize + LabelHeight) pixels,
 // row by row, each tile above its label.
@@ -71,7 +50,8 @@ struct SheetLayout {
 SheetLayout LayOutSheet(int tiles, const SheetOptions& options);
 
 // Draws the chosen frames as tiles with their labels.
-Image DrawSheet(const Model& model, const std::vector<int>& frames, const SheetOptions& options);
+Image DrawSheet(const Model& model, const std::vector<Sequence>& sequences, const std::vector<int>& frames,
+                const SheetOptions& options);
 
 // Height of the label band under each tile, for a tile size.
 int LabelHeight(int tileSize);

@@ -45,7 +45,8 @@ Framing MakeFraming(const Model& model, View view, int tileSize) {
   // Every vertex of every frame, so that all tiles share one scale.
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (size_t i = 0; i < model.Vertices.size(); i++) {
-    Vec p = {double(model.Vertices[i][0]), double(model.Vertices[i][1]), double(model.Vertices[i][2])};
+    const MeshVertex& v = model.Vertices[i];
+    Vec p = {double(v.X), double(v.Y), double(v.Z)};
     double x = Dot(p, framing.Right), y = Dot(p, framing.Up);
     if (i == 0 || x < minX) minX = x;
     if (i == 0 || x > maxX) maxX = x;
@@ -128,7 +129,7 @@ void DrawFrame(const Model& model, int frame, const Framing& framing, bool wiref
   std::vector<Vec> world(model.VertexCount);
   std::vector<ScreenPoint> screen(model.VertexCount);
   for (int i = 0; i < model.VertexCount; i++) {
-    world[i] = {double(vertices[i][0]), double(vertices[i][1]), double(vertices[i][2])};
+    world[i] = {double(vertices[i].X), double(vertices[i].Y), double(vertices[i].Z)};
     screen[i] = {size / 2.0 + (Dot(world[i], framing.Right) - framing.CentreX) * framing.Scale,
                  size / 2.0 - (Dot(world[i], framing.Up) - framing.CentreY) * framing.Scale,
                  Dot(world[i], framing.Forward)};
@@ -144,29 +145,28 @@ void DrawFrame(const Model& model, int frame, const Framing& framing, bool wiref
   };
   std::vector<Drawn> drawn, translucent;
   for (const MeshTriangle& t : model.Triangles) {
-    if (t.Attributes & 8) continue;  // placeholder
-    const Vec& a = world[t.Corners[0]];
-    Vec normal = Cross(Combine(1, world[t.Corners[1]], -1, a), Combine(1, world[t.Corners[2]], -1, a));
+    if (t.Attributes & AttrPlaceholder) continue;
+    const Vec& a = world[t.VertexIndex[0]];
+    Vec normal = Cross(Combine(1, world[t.VertexIndex[1]], -1, a), Combine(1, world[t.VertexIndex[2]], -1, a));
     if (Dot(normal, normal) == 0) continue;
     bool facing = Dot(normal, framing.Forward) < 0;
-    int kind = t.Attributes & 3;  // 0 one-sided, 1 two-sided, 2 translucent, 3 masked
-    if (kind == 0 && !facing) continue;
+    int kind = t.Attributes & AttrKindMask;
+    if (kind == 0 && !facing) continue;  // one-sided
     normal = Normalized(facing ? normal : Vec{-normal[0], -normal[1], -normal[2]});
-    double intensity = (t.Attributes & 16) ? 1.0 : 0.4 + 0.6 * std::max(0.0, Dot(normal, light));
+    double intensity = (t.Attributes & AttrUnlit) ? 1.0 : 0.4 + 0.6 * std::max(0.0, Dot(normal, light));
     std::array<uint8_t, 3> colour;
     const auto& base = Palette[t.TextureNumber % std::size(Palette)];
     for (int k = 0; k < 3; k++) colour[k] = static_cast<uint8_t>(std::lround(base[k] * intensity));
-    double depth = screen[t.Corners[0]].Z + screen[t.Corners[1]].Z + screen[t.Corners[2]].Z;
-    (kind == 2 ? translucent : drawn).push_back({&t, colour, depth});
+    double depth = screen[t.VertexIndex[0]].Z + screen[t.VertexIndex[1]].Z + screen[t.VertexIndex[2]].Z;
+    (kind == AttrTranslucent ? translucent : drawn).push_back({&t, colour, depth});
   }
-  for (const Drawn& d : drawn)
-    tile.Fill(screen[d.Triangle->Corners[0]], screen[d.Triangle->Corners[1]], screen[d.Triangle->Corners[2]], d.Colour, 1.0);
+  auto corner = [&](const Drawn& d, int k) { return screen[d.Triangle->VertexIndex[k % 3]]; };
+  for (const Drawn& d : drawn) tile.Fill(corner(d, 0), corner(d, 1), corner(d, 2), d.Colour, 1.0);
   // Translucent triangles blend over what is behind them, farthest first.
   std::sort(translucent.begin(), translucent.end(), [](const Drawn& a, const Drawn& b) { return a.Depth > b.Depth; });
-  for (const Drawn& d : translucent)
-    tile.Fill(screen[d.Triangle->Corners[0]], screen[d.Triangle->Corners[1]], screen[d.Triangle->Corners[2]], d.Colour, 0.5);
+  for (const Drawn& d : translucent) tile.Fill(corner(d, 0), corner(d, 1), corner(d, 2), d.Colour, 0.5);
   if (!wireframe) return;
   for (const auto* list : {&drawn, &translucent})
     for (const Drawn& d : *list)
-      for (int k = 0; k < 3; k++) tile.Edge(screen[d.Triangle->Corners[k]], screen[d.Triangle->Corners[(k + 1) % 3]]);
+      for (int k = 0; k < 3; k++) tile.Edge(corner(d, k), corner(d, k + 1));
 }

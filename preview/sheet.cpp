@@ -9,11 +9,11 @@
 constexpr std::array<uint8_t, 3> FrameLabelColour = {200, 200, 200};
 constexpr std::array<uint8_t, 3> SequenceColour = {250, 200, 70};
 
-std::vector<int> ChooseFrames(const Model& model, int every) {
-  if (every <= 0) every = std::max(1, (model.FrameCount + MaxAutoTiles - 1) / MaxAutoTiles);
+std::vector<int> ChooseFrames(int frameCount, const std::vector<Sequence>& sequences, int every) {
+  if (every <= 0) every = std::max(1, (frameCount + MaxAutoTiles - 1) / MaxAutoTiles);
   std::set<int> frames;
-  for (int frame = 0; frame < model.FrameCount; frame += every) frames.insert(frame);
-  for (const Sequence& sequence : model.Sequences) frames.insert(sequence.StartFrame);
+  for (int frame = 0; frame < frameCount; frame += every) frames.insert(frame);
+  for (const Sequence& sequence : sequences) frames.insert(sequence.StartFrame);
   return {frames.begin(), frames.end()};
 }
 
@@ -32,7 +32,8 @@ SheetLayout LayOutSheet(int tiles, const SheetOptions& options) {
   return {columns, rows, columns * options.TileSize, rows * (options.TileSize + LabelHeight(options.TileSize))};
 }
 
-Image DrawSheet(const Model& model, const std::vector<int>& frames, const SheetOptions& options) {
+Image DrawSheet(const Model& model, const std::vector<Sequence>& sequences, const std::vector<int>& frames,
+                const SheetOptions& options) {
   const int size = options.TileSize;
   const int tiles = static_cast<int>(frames.size());
   const SheetLayout layout = LayOutSheet(tiles, options);
@@ -53,10 +54,10 @@ Image DrawSheet(const Model& model, const std::vector<int>& frames, const SheetO
 
     // The frame number, and where a sequence starts, a bar and its name.
     std::string label = std::to_string(frames[i]);
-    auto starting = std::find_if(model.Sequences.begin(), model.Sequences.end(),
+    auto starting = std::find_if(sequences.begin(), sequences.end(),
                                  [&](const Sequence& s) { return s.StartFrame == frames[i]; });
     int textTop = top + size + 2 * scale;
-    if (starting == model.Sequences.end()) {
+    if (starting == sequences.end()) {
       DrawText(image, left + (size - TextWidth(label, scale)) / 2, textTop, label, scale, FrameLabelColour);
       continue;
     }

@@ -1,6 +1,6 @@
-// Byte order: object files are read big-endian, model files written
-// little-endian, always byte by byte. Inline: they run for every number of
-// every file.
+// Byte order: object files are read big-endian, model files written and
+// read little-endian, always byte by byte. Inline: they run for every number
+// of every file.
 #pragma once
 
 #include <bit>
@@ -31,4 +31,12 @@ inline void PutLittleWord(uint8_t* out, uint16_t value) {
 inline void PutLittleLong(uint8_t* out, uint32_t value) {
   PutLittleWord(out, static_cast<uint16_t>(value));
   PutLittleWord(out + 2, static_cast<uint16_t>(value >> 16));
+}
+
+inline uint16_t GetLittleWord(const uint8_t* in) {
+  return static_cast<uint16_t>(in[0] | in[1] << 8);
+}
+
+inline uint32_t GetLittleLong(const uint8_t* in) {
+  return GetLittleWord(in) | uint32_t(GetLittleWord(in + 2)) << 16;
 }

@@ -5,16 +5,11 @@
 #include "core/bytes.h"
 #include "core/core.h"
 #include "lwo/formats.h"
-#include "lwo/lwo.h"
+#include "model/model.h"
 
 constexpr int PointRecordSize = 12;
 
-void TraceChunk(bool handled) {
-  if (State.DebugOutput) printf(handled ? "OK\n" : "IGNORING\n");
-}
-
-void AppendPoints(const uint8_t* data, int32_t size) {
-  LoadedObject& object = State.Object;
+void AppendPoints(LoadedObject& object, const uint8_t* data, int32_t size) {
   std::vector<ObjectPoint>& points = object.Points ? *object.Points : object.Points.emplace();
   const int32_t count = size / PointRecordSize;
   ReserveMore(points, count, "GrabPoints: out of memory!\n");
@@ -26,10 +21,8 @@ void AppendPoints(const uint8_t* data, int32_t size) {
   }
 }
 
-// A second PNTS chunk of an LWOB object replaces the first.
-void GrabPoints(const uint8_t* data, int32_t size) {
-  State.Object.Points.reset();
-  AppendPoints(data, size);
+void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings) {
+  if (!settings.SplitPolygons && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
 }
 
 uint8_t AttributesOf(std::string_view surfaceName) {
@@ -47,6 +40,11 @@ uint8_t AttributesOf(std::string_view surfaceName) {
   return attributes;
 }
 
+void AddSurface(SurfaceTable& surfaces, uint8_t attributes) {
+  if (surfaces.SurfaceCount >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
+  surfaces.Attributes[surfaces.SurfaceCount++] = attributes;
+}
+
 std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end) {
   const uint8_t* start = cursor;
   while (cursor < end && *cursor != 0) cursor++;
@@ -56,8 +54,10 @@ std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end) {
   return name;
 }
 
-std::string_view TextureNameOf(std::string_view path, const char* separators) {
+std::string TextureNameOf(std::string_view path, const char* separators, const char* badCharacter) {
   size_t slash = path.find_last_of(separators);
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return name.substr(0, name.find('.'));
+  name = name.substr(0, name.find('.'));
+  if (HasControlCharacter(name)) FatalError(badCharacter);
+  return std::string(name);
 }

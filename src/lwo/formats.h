@@ -3,35 +3,100 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
-// One form type's readers. The walk checks every chunk's size against the
-// form and the file, prints the trace line's start, and hands the chunk to
-// ReadChunk, which prints "OK" or "IGNORING" before it reads anything.
+#include "lwo/lwo.h"
+
+// One load: what the file's chunks fill, and how it is read.
+struct ObjectLoad {
+  LoadedObject& Object;
+  SurfaceTable& Surfaces;
+  const LoadSettings& Settings;
+};
+
+// A chunk of the form, its size checked against the form and the file.
+struct Chunk {
+  char Id[5];
+  const uint8_t* Data;
+  int32_t Size;
+};
+
+// The walk over a whole file block's chunks.
+struct ChunkWalk {
+  const uint8_t* Block;
+  int64_t FileLength, FormEnd, Cursor;
+};
+
+// Takes the next chunk and prints its trace line's start; false at the
+// form's end. Every size is checked before anything is read by it.
+bool NextChunk(ChunkWalk& walk, Chunk& chunk);
+
+// The rest of a chunk's trace line: whether its reader takes it.
+void TraceChunk(bool handled);
+
+// A reader of one kind of chunk, for a format whose load is Load. The
+// first reader whose id, type and condition hold takes the chunk; a chunk
+// that none takes is traced "IGNORING".
+template <class Load>
+struct ChunkReader {
+  const char* Id;
+  const char* Types;           // the 4-character types it takes, back to back; null: any
+  bool (*When)(const Load&);   // null: always
+  bool Handled;                // false: traced "IGNORING", but still read
+  void (*Read)(Load& load, const uint8_t* data, int32_t size);
+};
+
+// A typed chunk begins with its type; one too short for it is handed to
+// its reader, which refuses it.
+inline bool OfType(const Chunk& chunk, const char* types) {
+  if (!types || chunk.Size < 4) return true;
+  for (; *types; types += 4)
+    if (memcmp(chunk.Data, types, 4) == 0) return true;
+  return false;
+}
+
+template <class Load, size_t N>
+void ReadChunk(const ChunkReader<Load> (&readers)[N], const Chunk& chunk, Load& load) {
+  for (const ChunkReader<Load>& reader : readers) {
+    if (strcmp(chunk.Id, reader.Id) != 0 || !OfType(chunk, reader.Types) || (reader.When && !reader.When(load)))
+      continue;
+    TraceChunk(reader.Handled);
+    reader.Read(load, chunk.Data, chunk.Size);
+    return;
+  }
+  TraceChunk(false);
+}
+
+// One form type and how its chunks are read.
 struct ObjectFormat {
   char FormType[5];
-  void (*Start)();  // before the first chunk; may be null
-  void (*ReadChunk)(const char* id, const uint8_t* data, int32_t size);
-  void (*Finish)();  // after the last chunk
+  void (*Read)(ChunkWalk& walk, ObjectLoad& load);
 };
 
 extern const ObjectFormat LwobFormat;
 extern const ObjectFormat Lwo2Format;
 
-// The rest of a chunk's trace line: whether its reader takes it.
-void TraceChunk(bool handled);
-
 // Appends a PNTS chunk's points to the object's, present even when empty,
 // and counts those beyond ±128 units for the overflow warning.
-void AppendPoints(const uint8_t* data, int32_t size);
+void AppendPoints(LoadedObject& object, const uint8_t* data, int32_t size);
+
+// Without -t a polygon must be a triangle.
+void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings);
 
 // The attribute byte that the tags in a surface name give.
 uint8_t AttributesOf(std::string_view surfaceName);
+
+// Adds a surface to the table, ending the run when it is full.
+void AddSurface(SurfaceTable& surfaces, uint8_t attributes);
 
 // Takes a NUL-terminated name (one without its NUL ends at end) and moves
 // past it, its NUL and the pad NUL that makes it even.
 std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end);
 
 // An image path's file name without its directories (any of separators ends
-// them) and without anything from its first dot on.
-std::string_view TextureNameOf(std::string_view path, const char* separators);
+// them) and without anything from its first dot on. The name goes into the
+// class file, where a line break would add commands: one with a control
+// character ends the run with badCharacter.
+std::string TextureNameOf(std::string_view path, const char* separators, const char* badCharacter);

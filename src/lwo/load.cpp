@@ -1,5 +1,4 @@
 // Reading one object file and walking its chunks.
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -7,7 +6,6 @@
 #include "core/core.h"
 #include "core/platform.h"
 #include "lwo/formats.h"
-#include "lwo/lwo.h"
 
 // The object format of a file's form type; LWO3 is refused by name, since
 // saving as LWO2 is the way out.
@@ -19,40 +17,51 @@ static const ObjectFormat& FormatOf(const uint8_t* formType) {
   FatalError("LoadFile: Invalid LWO - Not a Lightwave object!\n");
 }
 
-// Walks the chunks of a whole file block. Every size is checked against the
-// form and the file before anything is read by it.
-static void WalkChunks(const uint8_t* block, int64_t fileLength) {
-  if (fileLength < 4 || memcmp(block, "FORM", 4) != 0)
-    FatalError("LoadFile: Invalid LWO - No FORM ID at start of file!\n");
-  if (fileLength < 12) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
-  const ObjectFormat& format = FormatOf(block + 8);
-  int32_t formSize = static_cast<int32_t>(SwapLong(block + 4));
-  if (formSize < 0) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
+bool NextChunk(ChunkWalk& walk, Chunk& chunk) {
+  const int64_t cursor = walk.Cursor;
+  if (cursor >= walk.FormEnd) return false;
+  if (cursor + 8 > walk.FileLength) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
+  if (cursor + 8 > walk.FormEnd) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
+  const int32_t size = static_cast<int32_t>(SwapLong(walk.Block + cursor + 4));
+  if (size < 0) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
+  if (cursor + 8 + size > walk.FileLength) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
+  if (cursor + 8 + size > walk.FormEnd) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
 
-  const int64_t formEnd = 8 + PadToEven(formSize);
-  if (format.Start) format.Start();
-  for (int64_t cursor = 12; cursor < formEnd;) {
-    if (cursor + 8 > fileLength) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
-    if (cursor + 8 > formEnd) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
-    int32_t size = static_cast<int32_t>(SwapLong(block + cursor + 4));
-    if (size < 0) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
-    if (cursor + 8 + size > fileLength) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
-    if (cursor + 8 + size > formEnd) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
-
-    char id[5] = {};
-    memcpy(id, block + cursor, 4);
-    if (State.DebugOutput) printf("Chunk %s - %d bytes - ", id, size);
-    format.ReadChunk(id, block + cursor + 8, size);
-    cursor += 8 + PadToEven(size);
-  }
-  format.Finish();
+  memcpy(chunk.Id, walk.Block + cursor, 4);
+  chunk.Id[4] = '\0';
+  chunk.Data = walk.Block + cursor + 8;
+  chunk.Size = size;
+  if (State.DebugOutput) printf("Chunk %s - %d bytes - ", chunk.Id, size);
+  walk.Cursor = cursor + 8 + PadToEven(size);
+  return true;
 }
 
-void LoadFile(const char* path) {
+void TraceChunk(bool handled) {
+  if (State.DebugOutput) printf(handled ? "OK\n" : "IGNORING\n");
+}
+
+LoadedObject LoadObject(const uint8_t* block, int64_t length, const LoadSettings& settings, SurfaceTable& surfaces) {
+  if (length < 4 || memcmp(block, "FORM", 4) != 0) FatalError("LoadFile: Invalid LWO - No FORM ID at start of file!\n");
+  if (length < 12) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
+  const ObjectFormat& format = FormatOf(block + 8);
+  const int32_t formSize = static_cast<int32_t>(SwapLong(block + 4));
+  if (formSize < 0) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
+
+  LoadedObject object;
+  ObjectLoad load{object, surfaces, settings};
+  ChunkWalk walk{block, length, 8 + PadToEven(formSize), 12};
+  format.Read(walk, load);
+  if (object.OverflowingPoints > 0) {
+    printf("    WARNING - Vertex overflow -- model too large!\n");
+    State.WarningCount++;
+  }
+  return object;
+}
+
+LoadedObject LoadFile(const char* path, const LoadSettings& settings, SurfaceTable& surfaces) {
   // Scripts written on Windows name objects with backslashes.
   FILE* file = OpenWindowsPath(path);
   if (!file) FatalError("LoadFile: Error opening LWO!\n");
-  State.Object = LoadedObject{};
 
   int64_t length = GetFileLength(file);
   std::unique_ptr<uint8_t[]> block(length >= 0 ? new (std::nothrow) uint8_t[length] : nullptr);
@@ -63,14 +72,5 @@ void LoadFile(const char* path) {
   bool complete = length >= 0 && fread(block.get(), 1, length, file) == static_cast<size_t>(length);
   fclose(file);
   if (!complete) FatalError("LoadFile: Error reading LWO!\n");
-
-  WalkChunks(block.get(), length);
-  if (State.Object.OverflowingPoints > 0) {
-    printf("    WARNING - Vertex overflow -- model too large!\n");
-    State.WarningCount++;
-  }
-}
-
-void FreeObjectBuffers() {
-  State.Object = LoadedObject{};
+  return LoadObject(block.get(), length, settings, surfaces);
 }

@@ -1,20 +1,63 @@
-// Object reading: LightWave object files, LWOB and LWO2, into the run's
-// LoadedObject.
+// Object reading: LightWave object files, LWOB and LWO2, into a loaded
+// object; from the run's first object also the surface table.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
-// Reads one object file into State.Object; for the base frame also the
-// surface table, texture coordinates and texture names. Every failure ends the
-// run through FatalError.
-void LoadFile(const char* path);
+#include "core/state.h"
 
-void FreeObjectBuffers();
+struct ObjectPoint {
+  float X, Y, Z;  // object units, as the file gives them
+};
 
-// The readers of LWOB chunks: data is the chunk's first data byte inside the
-// file block, size its data size.
-void GrabPoints(const uint8_t* data, int32_t size);
-void GrabPoly(const uint8_t* data, int32_t size);
-void GrabSurfaceTable(const uint8_t* data, int32_t size);
-void GrabUVCV(const uint8_t* data, int32_t size);
-void GrabUVIM(const uint8_t* data, int32_t size);
+// One polygon record; its point indices lie in the object's Corners, from
+// FirstCorner on. Without -t every polygon is a triangle; with it, one of n
+// corners becomes n - 2 triangles and one of fewer than 3 none.
+struct ObjectPolygon {
+  uint32_t FirstCorner;
+  uint32_t CornerCount;
+  int16_t Surface;  // counted from 1; 0: none
+};
+
+// The texture coordinates of a UVCV record: corners 0, 1 and 2 of one
+// 3-corner polygon.
+struct PolygonUV {
+  float U[3];
+  float V[3];
+};
+
+// Texture coordinates of one polygon corner, as the model file's bytes count
+// them (V from the top of the image).
+struct CornerUV {
+  double U, V;
+};
+
+// What one object file gave. Points and Polygons are absent until their
+// chunk has been read; a chunk too short for one record leaves them empty.
+struct LoadedObject {
+  std::optional<std::vector<ObjectPoint>> Points;
+  std::optional<std::vector<ObjectPolygon>> Polygons;
+  std::vector<uint32_t> Corners;  // point indices, polygon after polygon
+  std::vector<PolygonUV> UVTable;  // per polygon record; empty without a UVCV chunk
+  // A textured object gives its triangles attributes, texture numbers and
+  // the coordinates of CornerUVs, which runs beside Corners.
+  bool Textured = false;
+  std::vector<CornerUV> CornerUVs;
+  int OverflowingPoints = 0;  // beyond ±128 units, in every PNTS chunk
+};
+
+// How one object is read: the run's choice of -t, and whether it is the
+// run's first object, the one that gives the surfaces and texture mapping.
+struct LoadSettings {
+  bool SplitPolygons;
+  bool FirstObject;
+};
+
+// Reads one object file. From the first object it also fills surfaces.
+// Every failure ends the run through FatalError.
+LoadedObject LoadFile(const char* path, const LoadSettings& settings, SurfaceTable& surfaces);
+
+// The same for a file's bytes already in memory.
+LoadedObject LoadObject(const uint8_t* block, int64_t length, const LoadSettings& settings, SurfaceTable& surfaces);

@@ -3,85 +3,72 @@
 // lwo2_surface.cpp.
 #include "lwo/lwo2.h"
 
-#include <cstring>
-
 #include "core/bytes.h"
 #include "core/core.h"
-#include "lwo/formats.h"
-
-Lwo2Object Lwo2;
 
 namespace {
 
-// A layer's chunks refer to its own points and to its latest POLS chunk,
-// whose polygons are read or, for a type that makes no faces, skipped.
-struct Layer {
-  uint32_t FirstPoint = 0, PointCount = 0;
-  uint32_t FirstPolygon = 0, PolygonCount = 0;
-  enum { NoPolygons, PolygonsRead, PolygonsSkipped } Polygons = NoPolygons;
-};
-
-Layer Current;
-
-// The polygon types that are faces: plain ones and subdivision cages.
-bool IsFaceType(const uint8_t* type) {
-  return memcmp(type, "FACE", 4) == 0 || memcmp(type, "PTCH", 4) == 0 || memcmp(type, "SUBD", 4) == 0;
-}
-
 // A layer's number, flags, pivot and name play no part.
-void StartLayer() {
-  const uint32_t points = State.Object.Points ? static_cast<uint32_t>(State.Object.Points->size()) : 0;
-  Current = Layer{points, 0};
+void StartLayer(Lwo2Load& lwo2, const uint8_t*, int32_t) {
+  const LoadedObject& object = lwo2.Load.Object;
+  lwo2.Current = Layer{object.Points ? static_cast<uint32_t>(object.Points->size()) : 0};
 }
 
-void GrabLayerPoints(const uint8_t* data, int32_t size) {
-  Current.FirstPoint = State.Object.Points ? static_cast<uint32_t>(State.Object.Points->size()) : 0;
-  AppendPoints(data, size);
-  Current.PointCount = static_cast<uint32_t>(State.Object.Points->size()) - Current.FirstPoint;
+void GrabLayerPoints(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
+  LoadedObject& object = lwo2.Load.Object;
+  lwo2.Current.FirstPoint = object.Points ? static_cast<uint32_t>(object.Points->size()) : 0;
+  AppendPoints(object, data, size);
+  lwo2.Current.PointCount = static_cast<uint32_t>(object.Points->size()) - lwo2.Current.FirstPoint;
 }
 
-void GrabTags(const uint8_t* data, int32_t size) {
+void GrabTags(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   std::string_view tag;
   for (const uint8_t *cursor = data, *end = data + size; cursor < end;) {
     if (!TakeString(cursor, end, tag)) FatalError("GrabTags: Invalid LWO - Truncated record!\n");
-    Lwo2.Tags.emplace_back(tag);
+    lwo2.Tags.emplace_back(tag);
   }
 }
 
 // After the type: each polygon is a count word, whose low 10 bits are its
 // corner count, and its corners' point indices.
-void GrabPoly(const uint8_t* data, int32_t size) {
+void GrabFacePolygons(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   auto truncated = [] { FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n"); };
   if (size < 4) truncated();
-  LoadedObject& object = State.Object;
+  LoadedObject& object = lwo2.Load.Object;
+  Layer& layer = lwo2.Current;
   std::vector<ObjectPolygon>& polygons = object.Polygons ? *object.Polygons : object.Polygons.emplace();
   ReserveMore(polygons, size / 2, "GrabPoly: out of memory!\n");
   ReserveMore(object.Corners, size / 2, "GrabPoly: out of memory!\n");
-  Current.FirstPolygon = static_cast<uint32_t>(polygons.size());
-  const bool split = State.SplitPolygons;
+  layer.FirstPolygon = static_cast<uint32_t>(polygons.size());
   const uint8_t* end = data + size;
   for (const uint8_t* cursor = data + 4; cursor < end;) {
     if (end - cursor < 2) truncated();
     const uint32_t cornerCount = SwapWord(cursor) & 0x3FF;
     cursor += 2;
-    if (!split && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+    CheckCornerCount(cornerCount, lwo2.Load.Settings);
     const uint32_t first = static_cast<uint32_t>(object.Corners.size());
     for (uint32_t k = 0; k < cornerCount; k++) {
       uint32_t point;
       if (!TakeIndex(cursor, end, point)) truncated();
-      if (point >= Current.PointCount) FatalError("GrabPoly: Invalid LWO - Point index out of range!\n");
-      object.Corners.push_back(Current.FirstPoint + point);
+      if (point >= layer.PointCount) FatalError("GrabPoly: Invalid LWO - Point index out of range!\n");
+      object.Corners.push_back(layer.FirstPoint + point);
     }
     polygons.push_back({first, cornerCount, 0});
   }
-  Current.PolygonCount = static_cast<uint32_t>(polygons.size()) - Current.FirstPolygon;
-  Current.Polygons = Layer::PolygonsRead;
-  Lwo2.SurfaceTags.resize(polygons.size(), -1);
+  layer.PolygonCount = static_cast<uint32_t>(polygons.size()) - layer.FirstPolygon;
+  layer.Polygons = Layer::PolygonsRead;
+  lwo2.SurfaceTags.resize(polygons.size(), -1);
+}
+
+// Curves, metaballs and bones make no faces; the tags and corner values of
+// the layer's chunks that follow belong to them.
+void SkipPolygons(Lwo2Load& lwo2, const uint8_t*, int32_t) {
+  lwo2.Current.Polygons = Layer::PolygonsSkipped;
 }
 
 // After the type SURF: each entry is a polygon of the layer's latest POLS
 // chunk and a tag.
-void GrabPolyTags(const uint8_t* data, int32_t size) {
+void GrabPolyTags(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   if (size < 4) FatalError("GrabPolyTags: Invalid LWO - Truncated record!\n");
   const uint8_t* end = data + size;
   for (const uint8_t* cursor = data + 4; cursor < end;) {
@@ -90,32 +77,32 @@ void GrabPolyTags(const uint8_t* data, int32_t size) {
       FatalError("GrabPolyTags: Invalid LWO - Truncated record!\n");
     const uint16_t tag = SwapWord(cursor);
     cursor += 2;
-    if (polygon >= Current.PolygonCount) FatalError("GrabPolyTags: Invalid LWO - Polygon index out of range!\n");
-    if (tag >= Lwo2.Tags.size()) FatalError("GrabPolyTags: Invalid LWO - Tag index out of range!\n");
-    Lwo2.SurfaceTags[Current.FirstPolygon + polygon] = tag;
+    if (polygon >= lwo2.Current.PolygonCount) FatalError("GrabPolyTags: Invalid LWO - Polygon index out of range!\n");
+    if (tag >= lwo2.Tags.size()) FatalError("GrabPolyTags: Invalid LWO - Tag index out of range!\n");
+    lwo2.SurfaceTags[lwo2.Current.FirstPolygon + polygon] = tag;
   }
 }
 
-TextureMap& MapNamed(std::string_view name) {
-  if (TextureMap* map = FindMap(name)) return *map;
-  TextureMap& map = Lwo2.Maps.emplace_back();
-  map.Name = name;
-  return map;
+TextureMap& MapNamed(Lwo2Load& lwo2, std::string_view name) {
+  auto [entry, added] = lwo2.MapIndex.try_emplace(std::string(name), lwo2.Maps.size());
+  if (added) lwo2.Maps.emplace_back().Name = name;
+  return lwo2.Maps[entry->second];
 }
 
 // VMAP and VMAD of type TXUV: the type, a dimension, the map's name, then
 // entries of a point (for VMAD also a polygon) and dimension values, of
 // which the first two are U and V.
-void GrabVertexMap(const uint8_t* data, int32_t size, bool perPolygon) {
+void GrabVertexMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size, bool perPolygon) {
   auto truncated = [] { FatalError("GrabVertexMap: Invalid LWO - Truncated record!\n"); };
   if (size < 6) truncated();
   const uint8_t* cursor = data + 4;
   const uint8_t* end = data + size;
+  const Layer& layer = lwo2.Current;
   std::string_view name;
   const uint32_t dimension = SwapWord(cursor);
   cursor += 2;
   if (!TakeString(cursor, end, name)) truncated();
-  TextureMap& map = MapNamed(name);
+  TextureMap& map = MapNamed(lwo2, name);
   map.Continuous = map.Continuous || !perPolygon;
   while (cursor < end) {
     uint32_t point, polygon = 0;
@@ -124,80 +111,61 @@ void GrabVertexMap(const uint8_t* data, int32_t size, bool perPolygon) {
     const float u = dimension > 0 ? SwapFloat(cursor) : 0.0f;
     const float v = dimension > 1 ? SwapFloat(cursor + 4) : 0.0f;
     cursor += 4 * dimension;
-    if (point >= Current.PointCount) FatalError("GrabVertexMap: Invalid LWO - Point index out of range!\n");
-    if (perPolygon && polygon >= Current.PolygonCount)
+    if (point >= layer.PointCount) FatalError("GrabVertexMap: Invalid LWO - Point index out of range!\n");
+    if (perPolygon && polygon >= layer.PolygonCount)
       FatalError("GrabVertexMap: Invalid LWO - Polygon index out of range!\n");
-    point += Current.FirstPoint;
+    point += layer.FirstPoint;
     if (perPolygon)
-      map.Corners.push_back({Current.FirstPolygon + polygon, point, u, v});
+      map.Corners.push_back({layer.FirstPolygon + polygon, point, u, v});
     else
       map.Values.push_back({point, u, v});
   }
 }
 
-void StartLwo2() {
-  Current = Layer{};
-  Lwo2 = Lwo2Object{};
+void GrabPointMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
+  GrabVertexMap(lwo2, data, size, false);
 }
 
-// Points, layers and face polygons in every frame; tags, texture maps,
-// surfaces and images in the base frame only. A typed chunk too short for its
-// type is handed to its reader, which refuses it.
-void ReadLwo2Chunk(const char* id, const uint8_t* data, int32_t size) {
-  auto is = [id](const char* name) { return strcmp(id, name) == 0; };
-  const bool typed = size >= 4;
-  auto ofType = [&](const char* type) { return !typed || memcmp(data, type, 4) == 0; };
-  const bool base = State.BaseFrame;
-  // Tags and corner values of a layer whose latest POLS chunk holds no faces
-  // belong to polygons that are not read.
-  const bool ofSkippedPolygons = Current.Polygons == Layer::PolygonsSkipped;
-  if (is("PNTS")) {
-    TraceChunk(true);
-    GrabLayerPoints(data, size);
-  } else if (is("LAYR")) {
-    TraceChunk(true);
-    StartLayer();
-  } else if (is("POLS")) {
-    const bool faces = !typed || IsFaceType(data);
-    TraceChunk(faces);
-    if (faces) {
-      GrabPoly(data, size);
-    } else {
-      Current.Polygons = Layer::PolygonsSkipped;
-    }
-  } else if (base && is("TAGS")) {
-    TraceChunk(true);
-    GrabTags(data, size);
-  } else if (base && is("PTAG") && ofType("SURF") && !ofSkippedPolygons) {
-    TraceChunk(true);
-    GrabPolyTags(data, size);
-  } else if (base && is("VMAP") && ofType("TXUV")) {
-    TraceChunk(true);
-    GrabVertexMap(data, size, false);
-  } else if (base && is("VMAD") && ofType("TXUV") && !ofSkippedPolygons) {
-    TraceChunk(true);
-    GrabVertexMap(data, size, true);
-  } else if (base && is("SURF")) {
-    TraceChunk(true);
-    GrabSurface(data, size);
-  } else if (base && is("CLIP")) {
-    TraceChunk(true);
-    GrabClip(data, size);
-  } else {
-    TraceChunk(false);
-  }
+void GrabCornerMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
+  GrabVertexMap(lwo2, data, size, true);
 }
 
-void FinishLwo2() {
-  if (State.BaseFrame) BuildSurfaces();
+bool FirstObject(const Lwo2Load& lwo2) {
+  return lwo2.Load.Settings.FirstObject;
+}
+
+// Tags and corner values of a layer whose latest POLS chunk holds no faces
+// belong to polygons that are not read.
+bool FirstObjectOfReadPolygons(const Lwo2Load& lwo2) {
+  return FirstObject(lwo2) && lwo2.Current.Polygons != Layer::PolygonsSkipped;
+}
+
+// Points, layers and face polygons in every object; tags, texture maps,
+// surfaces and images in the first object only.
+const ChunkReader<Lwo2Load> Lwo2Readers[] = {
+    {"PNTS", nullptr, nullptr, true, GrabLayerPoints},
+    {"LAYR", nullptr, nullptr, true, StartLayer},
+    {"POLS", "FACEPTCHSUBD", nullptr, true, GrabFacePolygons},
+    {"POLS", nullptr, nullptr, false, SkipPolygons},
+    {"TAGS", nullptr, FirstObject, true, GrabTags},
+    {"PTAG", "SURF", FirstObjectOfReadPolygons, true, GrabPolyTags},
+    {"VMAP", "TXUV", FirstObject, true, GrabPointMap},
+    {"VMAD", "TXUV", FirstObjectOfReadPolygons, true, GrabCornerMap},
+    {"SURF", nullptr, FirstObject, true, GrabSurface},
+    {"CLIP", nullptr, FirstObject, true, GrabClip},
+};
+
+void ReadLwo2(ChunkWalk& walk, ObjectLoad& load) {
+  Lwo2Load lwo2{load};
+  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(Lwo2Readers, chunk, lwo2);
+  if (load.Settings.FirstObject) BuildSurfaces(lwo2);
 }
 
 }  // namespace
 
-TextureMap* FindMap(std::string_view name) {
-  for (TextureMap& map : Lwo2.Maps)
-    if (map.Name == name) return &map;
-  return nullptr;
+const TextureMap* FindMap(const Lwo2Load& lwo2, std::string_view name) {
+  auto entry = lwo2.MapIndex.find(name);
+  return entry == lwo2.MapIndex.end() ? nullptr : &lwo2.Maps[entry->second];
 }
 
 bool TakeSubChunk(const uint8_t*& cursor, const uint8_t* end, SubChunk& sub) {
@@ -233,4 +201,4 @@ bool TakeIndex(const uint8_t*& cursor, const uint8_t* end, uint32_t& index) {
   return true;
 }
 
-const ObjectFormat Lwo2Format = {"LWO2", StartLwo2, ReadLwo2Chunk, FinishLwo2};
+const ObjectFormat Lwo2Format = {"LWO2", ReadLwo2};

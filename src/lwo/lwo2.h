@@ -1,17 +1,18 @@
-// What the readers of LWO2 objects keep while one file is read: its layers'
-// geometry goes straight into the LoadedObject, the base frame's surfaces,
-// texture maps and images are gathered here and turned into the surface table
-// and the corners' texture coordinates when the walk is done. Internal to
-// src/lwo.
+// What the readers of one LWO2 object keep while its file is read: its
+// layers' geometry goes straight into the loaded object; the first object's
+// surfaces, texture maps and images are gathered here and turned into the
+// surface table and the corners' texture coordinates when the walk is done.
+// Internal to src/lwo.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "lwo/formats.h"
 
 // A texture map (VMAP or VMAD of type TXUV), by name; its entries name
 // points and polygons of the whole object, every layer's joined in file order.
@@ -41,15 +42,25 @@ struct SurfaceDefinition {
   uint32_t Clip = 0;  // 0: none
 };
 
-struct Lwo2Object {
-  std::vector<std::string> Tags;
-  std::vector<int32_t> SurfaceTags;  // per polygon; -1 when no SURF tag names it
-  std::vector<TextureMap> Maps;      // in the order their names first came
-  std::vector<SurfaceDefinition> Surfaces;
-  std::map<uint32_t, std::optional<std::string>> ClipNames;  // absent: not a still image
+// A layer's chunks refer to its own points and to its latest POLS chunk,
+// whose polygons are read or, for a type that makes no faces, skipped.
+struct Layer {
+  uint32_t FirstPoint = 0, PointCount = 0;
+  uint32_t FirstPolygon = 0, PolygonCount = 0;
+  enum { NoPolygons, PolygonsRead, PolygonsSkipped } Polygons = NoPolygons;
 };
 
-extern Lwo2Object Lwo2;
+// The working state of one LWO2 load.
+struct Lwo2Load {
+  ObjectLoad& Load;
+  Layer Current = {};
+  std::vector<std::string> Tags = {};
+  std::vector<int32_t> SurfaceTags = {};  // per polygon; -1 when no SURF tag names it
+  std::vector<TextureMap> Maps = {};      // in the order their names first came
+  std::map<std::string, size_t, std::less<>> MapIndex = {};  // Maps by name
+  std::vector<SurfaceDefinition> Surfaces = {};
+  std::map<uint32_t, std::optional<std::string>> ClipNames = {};  // absent: not a still image
+};
 
 // Sub-chunks of SURF, BLOK and CLIP: a 4-character id, a 16-bit size and the
 // data, padded to even.
@@ -71,12 +82,12 @@ bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& te
 bool TakeIndex(const uint8_t*& cursor, const uint8_t* end, uint32_t& index);
 
 // The map of that name, or null.
-TextureMap* FindMap(std::string_view name);
+const TextureMap* FindMap(const Lwo2Load& lwo2, std::string_view name);
 
-void GrabSurface(const uint8_t* data, int32_t size);
-void GrabClip(const uint8_t* data, int32_t size);
+void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size);
+void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size);
 
-// After the base frame's walk: numbers the surfaces, gives every polygon its
-// surface and every corner its texture coordinates, names the textures, and
-// warns of surfaces that are not UV mapped.
-void BuildSurfaces();
+// After the first object's walk: numbers the surfaces, gives every polygon
+// its surface and every corner its texture coordinates, names the textures,
+// and warns of surfaces that are not UV mapped.
+void BuildSurfaces(Lwo2Load& lwo2);

@@ -1,13 +1,14 @@
 // The surfaces of an LWO2 object: SURF chunks with their image blocks, CLIP
 // chunks that name the images, and, once the base frame has been walked, the
 // surface table and the corners' texture coordinates.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "core/bytes.h"
 #include "core/core.h"
-#include "lwo/formats.h"
 #include "lwo/lwo2.h"
+#include "model/model.h"
 
 constexpr uint16_t UVProjection = 5;
 
@@ -55,7 +56,7 @@ static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
 }
 
 // The name, the source name, then sub-chunks; SIDE 3 is two-sided.
-void GrabSurface(const uint8_t* data, int32_t size) {
+void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   const char* badSize = "GrabSurface: Invalid LWO - Bad sub-chunk size!\n";
   const uint8_t* cursor = data;
   const uint8_t* end = data + size;
@@ -73,12 +74,12 @@ void GrabSurface(const uint8_t* data, int32_t size) {
       ReadImageBlock(sub, surface);
     }
   }
-  Lwo2.Surfaces.push_back(surface);
+  lwo2.Surfaces.push_back(surface);
 }
 
 // An index, then sub-chunks; a still image (STIL) names its file, whose name
 // becomes the texture name. Sequences, animations and references name none.
-void GrabClip(const uint8_t* data, int32_t size) {
+void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   if (size < 4) FatalError("GrabClip: Invalid LWO - Truncated record!\n");
   const uint32_t index = SwapLong(data);
   std::optional<std::string> textureName;
@@ -90,15 +91,12 @@ void GrabClip(const uint8_t* data, int32_t size) {
       const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
       std::string_view path(reinterpret_cast<const char*>(sub.Data), (nul ? nul : sub.End) - sub.Data);
       // LightWave paths separate directories with '/', '\' or ':'.
-      std::string_view name = TextureNameOf(path, "/\\:");
-      // The name goes into the class file, where a line break would add commands.
-      if (HasControlCharacter(name)) FatalError("GrabClip: Invalid character in texture name!\n");
-      textureName = std::string(name);
+      textureName = TextureNameOf(path, "/\\:", "GrabClip: Invalid character in texture name!\n");
       break;
     }
     if (sub.Id == "ISEQ" || sub.Id == "ANIM" || sub.Id == "XREF" || sub.Id == "STCC") break;
   }
-  Lwo2.ClipNames.emplace(index, textureName);
+  lwo2.ClipNames.emplace(index, textureName);
 }
 
 namespace {
@@ -111,8 +109,8 @@ struct Surface {
   const TextureMap* Map;                // where its corners' coordinates come from
 };
 
-const SurfaceDefinition* DefinitionOf(std::string_view name) {
-  for (const SurfaceDefinition& definition : Lwo2.Surfaces)
+const SurfaceDefinition* DefinitionOf(const Lwo2Load& lwo2, std::string_view name) {
+  for (const SurfaceDefinition& definition : lwo2.Surfaces)
     if (definition.Name == name) return &definition;
   return nullptr;
 }
@@ -120,10 +118,10 @@ const SurfaceDefinition* DefinitionOf(std::string_view name) {
 // A surface whose image is UV mapped takes the map its block names; one
 // without an image takes the file's first map; one whose image is projected
 // otherwise has no coordinates.
-const TextureMap* MapOf(const SurfaceDefinition* definition, const TextureMap* firstMap) {
+const TextureMap* MapOf(const Lwo2Load& lwo2, const SurfaceDefinition* definition, const TextureMap* firstMap) {
   if (!definition || !definition->HasImage) return firstMap;
   if (definition->Projection != UVProjection) return nullptr;
-  return definition->MapName ? FindMap(*definition->MapName) : firstMap;
+  return definition->MapName ? FindMap(lwo2, *definition->MapName) : firstMap;
 }
 
 // LightWave's V runs upward, the model file's texture bytes from the top.
@@ -131,14 +129,14 @@ CornerUV Flipped(float u, float v) {
   return {u, 1.0 - static_cast<double>(v)};
 }
 
-void SpreadCoordinates(const std::vector<Surface>& surfaces) {
-  LoadedObject& object = State.Object;
+void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<Surface>& surfaces) {
+  LoadedObject& object = lwo2.Load.Object;
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabVertexMap: out of memory!\n");
   object.CornerUVs.resize(object.Corners.size());  // no coordinates: all 0
   const size_t pointCount = object.Points ? object.Points->size() : 0;
   auto mapOf = [&](const ObjectPolygon& polygon) { return surfaces[polygon.Surface - 1].Map; };
-  for (const TextureMap& map : Lwo2.Maps) {
+  for (const TextureMap& map : lwo2.Maps) {
     // A point the map lacks counts as (0, 0).
     std::vector<std::array<float, 2>> values(pointCount, {0.0f, 0.0f});
     for (const TextureMap::PointValue& value : map.Values) values[value.Point] = {value.U, value.V};
@@ -162,41 +160,40 @@ void SpreadCoordinates(const std::vector<Surface>& surfaces) {
 
 }  // namespace
 
-void BuildSurfaces() {
-  LoadedObject& object = State.Object;
+void BuildSurfaces(Lwo2Load& lwo2) {
+  LoadedObject& object = lwo2.Load.Object;
   if (!object.Polygons) return;
   std::vector<ObjectPolygon>& polygons = *object.Polygons;
 
   // The tags that name polygons make the surfaces, in the order of the TAGS
   // chunk; the untagged polygons share one more, "Default".
-  std::vector<int16_t> surfaceOfTag(Lwo2.Tags.size(), 0);
+  std::vector<int16_t> surfaceOfTag(lwo2.Tags.size(), 0);
   bool untagged = false;
   for (size_t p = 0; p < polygons.size(); p++) {
-    const int32_t tag = Lwo2.SurfaceTags[p];
+    const int32_t tag = lwo2.SurfaceTags[p];
     if (tag < 0)
       untagged = true;
     else
       surfaceOfTag[tag] = 1;
   }
   std::vector<Surface> surfaces;
-  auto add = [&surfaces](std::string_view name, const SurfaceDefinition* definition) {
-    if (surfaces.size() >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
+  SurfaceTable& table = lwo2.Load.Surfaces;
+  auto add = [&](std::string_view name, const SurfaceDefinition* definition) {
+    AddSurface(table, 0);
     surfaces.push_back({name, definition, nullptr});
     return static_cast<int16_t>(surfaces.size());
   };
-  for (size_t tag = 0; tag < Lwo2.Tags.size(); tag++)
-    if (surfaceOfTag[tag]) surfaceOfTag[tag] = add(Lwo2.Tags[tag], DefinitionOf(Lwo2.Tags[tag]));
+  for (size_t tag = 0; tag < lwo2.Tags.size(); tag++)
+    if (surfaceOfTag[tag]) surfaceOfTag[tag] = add(lwo2.Tags[tag], DefinitionOf(lwo2, lwo2.Tags[tag]));
   const int16_t defaultSurface = untagged ? add("Default", nullptr) : 0;
   for (size_t p = 0; p < polygons.size(); p++) {
-    const int32_t tag = Lwo2.SurfaceTags[p];
+    const int32_t tag = lwo2.SurfaceTags[p];
     polygons[p].Surface = tag < 0 ? defaultSurface : surfaceOfTag[tag];
   }
 
   const TextureMap* firstMap = nullptr;
-  for (const TextureMap& map : Lwo2.Maps)
+  for (const TextureMap& map : lwo2.Maps)
     if (!firstMap && map.Continuous) firstMap = &map;
-  SurfaceTable& table = State.Surfaces;
-  table.SurfaceCount = static_cast<int32_t>(surfaces.size());
   for (size_t i = 0; i < surfaces.size(); i++) {
     Surface& surface = surfaces[i];
     const SurfaceDefinition* definition = surface.Definition;
@@ -208,10 +205,10 @@ void BuildSurfaces() {
     table.Attributes[i] = attributes;
     table.TextureNames[i].reset();
     if (definition && definition->HasImage) {
-      auto clip = Lwo2.ClipNames.find(definition->Clip);
-      if (definition->Clip != 0 && clip != Lwo2.ClipNames.end()) table.TextureNames[i] = clip->second;
+      auto clip = lwo2.ClipNames.find(definition->Clip);
+      if (definition->Clip != 0 && clip != lwo2.ClipNames.end()) table.TextureNames[i] = clip->second;
     }
-    surface.Map = MapOf(definition, firstMap);
+    surface.Map = MapOf(lwo2, definition, firstMap);
     if (definition && definition->HasImage && definition->Projection != UVProjection) {
       printf("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n",
              static_cast<int>(surface.Name.size()), surface.Name.data());
@@ -219,5 +216,5 @@ void BuildSurfaces() {
     }
     if (surface.Map) object.Textured = true;
   }
-  if (object.Textured) SpreadCoordinates(surfaces);
+  if (object.Textured) SpreadCoordinates(lwo2, surfaces);
 }

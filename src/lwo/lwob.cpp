@@ -2,35 +2,41 @@
 // names, and the texture chunks that a UV tool adds.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <string_view>
 
 #include "core/bytes.h"
 #include "core/core.h"
 #include "lwo/formats.h"
-#include "lwo/lwo.h"
+
+namespace {
 
 constexpr int TriangleRecordSize = 10;  // a count, three corners, a surface
 constexpr int SmallestRecordSize = 4;   // a count of 0 and a surface
+constexpr int UVRecordSize = 44;
+
+// A second PNTS chunk replaces the first.
+void GrabPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
+  load.Object.Points.reset();
+  AppendPoints(load.Object, data, size);
+}
 
 // Without -t every record is a triangle of 10 bytes. With it a record is a
 // corner count, the corners and a surface number; a negative surface number
 // s stands for surface -s and is followed by a count of detail polygons,
 // which come next as records of their own.
-void GrabPoly(const uint8_t* data, int32_t size) {
-  LoadedObject& object = State.Object;
+void GrabPoly(ObjectLoad& load, const uint8_t* data, int32_t size) {
+  LoadedObject& object = load.Object;
   std::vector<ObjectPolygon>& polygons = object.Polygons.emplace();
-  const bool split = State.SplitPolygons;
+  const bool split = load.Settings.SplitPolygons;
   ReserveArray(polygons, size / (split ? SmallestRecordSize : TriangleRecordSize), "GrabPoly: out of memory!\n");
   ReserveArray(object.Corners, size / 2, "GrabPoly: out of memory!\n");
   const uint8_t* end = data + size;
-  const int32_t surfaceCount = State.Surfaces.SurfaceCount;
+  const int32_t surfaceCount = load.Surfaces.SurfaceCount;
   auto truncated = [] { FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n"); };
   int64_t detailsToCome = 0;
   while (data < end) {
     if (end - data < 2) truncated();
     const uint16_t cornerCount = SwapWord(data);
-    if (!split && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+    CheckCornerCount(cornerCount, load.Settings);
     if (end - data < 4 + 2 * cornerCount) truncated();
     const uint32_t first = static_cast<uint32_t>(object.Corners.size());
     for (int k = 0; k < cornerCount; k++) object.Corners.push_back(SwapWord(data + 2 + 2 * k));
@@ -49,20 +55,14 @@ void GrabPoly(const uint8_t* data, int32_t size) {
   if (detailsToCome > 0) truncated();
 }
 
-void GrabSurfaceTable(const uint8_t* data, int32_t size) {
-  SurfaceTable& surfaces = State.Surfaces;
-  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) {
-    // Every SRFS chunk of the object adds to the one table.
-    if (surfaces.SurfaceCount >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
-    surfaces.Attributes[surfaces.SurfaceCount] = AttributesOf(TakeName(cursor, end));
-    surfaces.SurfaceCount++;
-  }
+// Every SRFS chunk of the object adds to the one table.
+void GrabSurfaceTable(ObjectLoad& load, const uint8_t* data, int32_t size) {
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end;)
+    AddSurface(load.Surfaces, AttributesOf(TakeName(cursor, end)));
 }
 
-constexpr int UVRecordSize = 44;
-
-void GrabUVCV(const uint8_t* data, int32_t size) {
-  LoadedObject& object = State.Object;
+void GrabUVCV(ObjectLoad& load, const uint8_t* data, int32_t size) {
+  LoadedObject& object = load.Object;
   int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.Polygons->size()) : 0;
   if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
   ReserveArray(object.UVTable, polygonCount, "GrabUVCV: out of memory!\n");
@@ -81,10 +81,30 @@ void GrabUVCV(const uint8_t* data, int32_t size) {
   }
 }
 
+// "NULL" in any letter case: a surface without an image.
+bool IsNullEntry(std::string_view entry) {
+  if (entry.size() != 4) return false;
+  for (int i = 0; i < 4; i++)
+    if (toupper(static_cast<unsigned char>(entry[i])) != "NULL"[i]) return false;
+  return true;
+}
+
+void GrabUVIM(ObjectLoad& load, const uint8_t* data, int32_t size) {
+  SurfaceTable& surfaces = load.Surfaces;
+  int i = 0;
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
+    if (i >= surfaces.SurfaceCount) FatalError("GrabUVIM: Invalid surface number in frame!\n");
+    std::string_view entry = TakeName(cursor, end);
+    if (IsNullEntry(entry))
+      surfaces.TextureNames[i].reset();
+    else
+      surfaces.TextureNames[i] = TextureNameOf(entry, "\\", "GrabUVIM: Invalid character in texture name!\n");
+  }
+}
+
 // The UVCV records give their coordinates to the corners of the 3-corner
 // polygons they name; a polygon split into more triangles has none.
-static void ApplyUVRecords() {
-  LoadedObject& object = State.Object;
+void ApplyUVRecords(LoadedObject& object) {
   if (object.UVTable.empty()) return;
   object.Textured = true;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabUVCV: out of memory!\n");
@@ -98,53 +118,24 @@ static void ApplyUVRecords() {
   }
 }
 
-// "NULL" in any letter case: a surface without an image.
-static bool IsNullEntry(std::string_view entry) {
-  if (entry.size() != 4) return false;
-  for (int i = 0; i < 4; i++)
-    if (toupper(static_cast<unsigned char>(entry[i])) != "NULL"[i]) return false;
-  return true;
+bool FirstObject(const ObjectLoad& load) {
+  return load.Settings.FirstObject;
 }
 
-void GrabUVIM(const uint8_t* data, int32_t size) {
-  SurfaceTable& surfaces = State.Surfaces;
-  int i = 0;
-  for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
-    if (i >= surfaces.SurfaceCount) FatalError("GrabUVIM: Invalid surface number in frame!\n");
-    std::string_view entry = TakeName(cursor, end);
-    if (IsNullEntry(entry)) {
-      surfaces.TextureNames[i].reset();
-      continue;
-    }
-    std::string_view name = TextureNameOf(entry, "\\");
-    // The name goes into the class file, where a line break would add commands.
-    if (HasControlCharacter(name)) FatalError("GrabUVIM: Invalid character in texture name!\n");
-    surfaces.TextureNames[i] = name;
-  }
+// Surfaces and texture mapping come from the run's first object alone.
+const ChunkReader<ObjectLoad> LwobReaders[] = {
+    {"PNTS", nullptr, nullptr, true, GrabPoints},
+    {"POLS", nullptr, nullptr, true, GrabPoly},
+    {"SRFS", nullptr, FirstObject, true, GrabSurfaceTable},
+    {"UVCV", nullptr, FirstObject, true, GrabUVCV},
+    {"UVIM", nullptr, FirstObject, true, GrabUVIM},
+};
+
+void ReadLwob(ChunkWalk& walk, ObjectLoad& load) {
+  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(LwobReaders, chunk, load);
+  ApplyUVRecords(load.Object);
 }
 
-// Surfaces and texture mapping come from the base frame alone.
-static void ReadLwobChunk(const char* id, const uint8_t* data, int32_t size) {
-  struct Reader {
-    const char* Id;
-    void (*Grab)(const uint8_t*, int32_t);
-    bool BaseFrameOnly;
-  };
-  static const Reader readers[] = {
-      {"PNTS", GrabPoints, false},
-      {"POLS", GrabPoly, false},
-      {"SRFS", GrabSurfaceTable, true},
-      {"UVCV", GrabUVCV, true},
-      {"UVIM", GrabUVIM, true},
-  };
-  for (const Reader& reader : readers) {
-    if (strcmp(id, reader.Id) != 0) continue;
-    if (reader.BaseFrameOnly && !State.BaseFrame) break;
-    TraceChunk(true);
-    reader.Grab(data, size);
-    return;
-  }
-  TraceChunk(false);
-}
+}  // namespace
 
-const ObjectFormat LwobFormat = {"LWOB", nullptr, ReadLwobChunk, ApplyUVRecords};
+const ObjectFormat LwobFormat = {"LWOB", ReadLwob};

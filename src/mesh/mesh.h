@@ -4,13 +4,37 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "core/state.h"
+#include "lwo/lwo.h"
+#include "model/model.h"
 
-// Loads the object file and builds the current frame from it. 0 when the
-// object has no points or no polygons (nothing is built), else 1.
-int UnrealLoadLWO(const char* path, uint16_t& polygonCount, uint16_t& vertexCount);
+// The run's choices for every frame, made once from the options.
+struct ConvertSettings {
+  const VertexFormat* Format;
+  bool SplitPolygons;  // -t
+};
+
+// Which of the run's objects is converted. The first object loaded gives
+// the surfaces and the texture mapping; the first frame converted becomes
+// the base frame, whose triangles are checked, built and written. They
+// differ when the first object gives no frame.
+struct ObjectRole {
+  bool FirstObject;
+  bool FirstFrame;
+};
+
+struct FrameCounts {
+  uint16_t NumPolys;
+  uint16_t NumVertices;
+};
+
+// Loads the object file and builds the current frame from it in State's
+// frame arrays: the vertex records always, the triangle records for the
+// first frame. None when the object has no points or no polygons; then
+// nothing is built.
+std::optional<FrameCounts> UnrealLoadLWO(const char* path, const ConvertSettings& settings, const ObjectRole& role);
 
 // c × factor in double precision, truncated toward zero; -2^63 when the
 // product is not a number or lies outside the 64-bit range.
@@ -29,16 +53,9 @@ using CornerTriangle = std::array<uint32_t, 3>;
 void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indices, uint32_t n,
                   std::vector<CornerTriangle>& triangles);
 
-// The standard format's vertex word: x / 32 in bits 0-10, y / 32 in bits
-// 11-21, z / 64 in bits 22-31, each rounded half away from zero and kept
-// within its field.
-uint32_t PackVertex(int16_t x, int16_t y, int16_t z);
-
-// Puts the data header's fixed words in place and zeroes both headers' counts.
-void ResetHeaders();
-
-// Writers: 1 when every byte reached the file, 0 otherwise.
-int WriteDataFile(const char* path);
-int WriteAnivFile(const char* path);
+// Writers of the current frame's records: 1 when every byte reached the
+// file, 0 otherwise.
+int WriteDataFile(const char* path, const DataHeader& header);
+int WriteAnivFile(const char* path, const AnivHeader& header);
 int AppendAnivFrame(const char* path);
-int UpdateAnivLength(const char* path);
+int UpdateAnivLength(const char* path, const AnivHeader& header);

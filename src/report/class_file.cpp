@@ -35,11 +35,10 @@ static void Put(std::string& out, const char* format, ...) {
   }
 }
 
-static std::string ClassFileText(const std::string& meshName) {
+static std::string ClassFileText(const std::string& meshName, int numFrames, const VertexFormat& format) {
   const char* mesh = meshName.c_str();
   const SequenceTable& sequences = State.Sequences;
   const SurfaceTable& surfaces = State.Surfaces;
-  const int numFrames = State.Aniv.NumFrames;
   const char* rule = "//=============================================================================\n";
 
   std::string out;
@@ -59,9 +58,7 @@ static std::string ClassFileText(const std::string& meshName) {
     if (sequences.Rates[i] > 0) Put(out, " RATE=%s", FormatGeneral(sequences.Rates[i]).c_str());
     Put(out, "\n");
   }
-  // Packed coordinates are the 16-bit ones divided by 32, 32 and 64.
-  const char* scale = State.PackedVertices ? "X=0.125 Y=0.125 Z=0.25" : "X=0.00390625 Y=0.00390625 Z=0.00390625";
-  Put(out, "\n#forceexec MESHMAP SCALE MESHMAP=%s %s\n", mesh, scale);
+  Put(out, "\n#forceexec MESHMAP SCALE MESHMAP=%s %s\n", mesh, format.MeshScale);
   for (int i = 0; i < surfaces.SurfaceCount; i++) {
     const std::optional<std::string>& texture = surfaces.TextureNames[i];
     Put(out, "#forceexec TEXTURE IMPORT NAME=%sTex%-2d FILE=Models\\%s.pcx GROUP=Skins\n", mesh, i,
@@ -81,8 +78,8 @@ static std::string ClassFileText(const std::string& meshName) {
   return out;
 }
 
-void WriteClassFile(const std::string& meshName) {
-  std::string text = ClassFileText(meshName);
+void WriteClassFile(const std::string& meshName, int numFrames, const VertexFormat& format) {
+  std::string text = ClassFileText(meshName, numFrames, format);
   FILE* file = OpenOutputFile((meshName + ".uc").c_str(), "wb");
   if (!file || !CloseWrittenFile(file, fwrite(text.data(), 1, text.size(), file) == text.size()))
     FatalError("Can't open .UC file for writing - either the file is write-protected or the disk is full!\n");

@@ -4,7 +4,10 @@
 
 #include <string>
 
-void WriteClassFile(const std::string& meshName);
+#include "model/model.h"
+
+// Writes <meshName>.uc for a model of numFrames frames in the vertex format.
+void WriteClassFile(const std::string& meshName, int numFrames, const VertexFormat& format);
 double GetCollisionHeight();
 double GetCollisionRadius();
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/state.h"
+#include "model/model.h"
 #include "report/report.h"
 
 void PrintSurfaceTable() {
@@ -22,7 +23,7 @@ void PrintSurfaceTable() {
   for (int i = 0; i < surfaces.SurfaceCount; i++) {
     const std::optional<std::string>& name = surfaces.TextureNames[i];
     printf("%02d  %-30s ", i, name ? name->c_str() : "(null)");
-    printf("%s", fieldLabels[surfaces.Attributes[i] & 3]);
+    printf("%s", fieldLabels[surfaces.Attributes[i] & AttrKindMask]);
     for (const auto& flag : flagLabels)
       if (surfaces.Attributes[i] & flag.Bit) printf("%s", flag.Label);
     printf("\n");

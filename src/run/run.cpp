@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/core.h"
-#include "mesh/mesh.h"
 #include "run/run.h"
 
 // An option is an argument that begins with '-'; only its second character
@@ -12,24 +11,36 @@ static char OptionLetter(const char* arg) {
   return static_cast<char>(toupper(static_cast<unsigned char>(arg[1])));
 }
 
-// The vertex format shows in the banner, so it is decided before the options
-// are walked.
-static bool AnyOption(int argc, char** argv, char letter) {
+Options ReadOptions(int argc, char** argv) {
+  Options options;
   for (int i = 1; i < argc; i++)
-    if (argv[i][0] == '-' && OptionLetter(argv[i]) == letter) return true;
-  return false;
+    if (argv[i][0] == '-' && OptionLetter(argv[i]) == 'P') options.Convert.Format = &PackedVertices;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    if (arg[0] != '-') {
+      options.ScriptPath = arg;
+      continue;
+    }
+    switch (OptionLetter(arg)) {
+      case 'D': options.DebugOutput = true; break;
+      case 'P': break;
+      case 'T': options.Convert.SplitPolygons = true; break;
+      case 'W': options.PauseAtExit = true; break;
+      default: options.UnknownOption = true; return options;
+    }
+  }
+  return options;
 }
 
 int RunMain(int argc, char** argv) {
   State.DebugOutput = 0;
   State.PauseAtExit = 0;
   State.WarningCount = 0;
-  State.PackedVertices = AnyOption(argc, argv, 'P');
-  State.SplitPolygons = 0;
+  const Options options = ReadOptions(argc, argv);
 
   printf("\nLWO to Unreal 3D model converter\n");
   printf("Version %s %s\n\n", "2.7", "Wed Mar 24 16:38:24 1999");
-  printf(State.PackedVertices ? "Standard precision models enabled!\n\n" : "High precision models enabled!\n\n");
+  printf("%s", options.Convert.Format->Banner);
 
   if (argc < 2) {
     printf("MDLFAB will take a bunch of Lightwave objects which\n");
@@ -43,24 +54,12 @@ int RunMain(int argc, char** argv) {
     FatalError("         -w to pause when done (for running in a window)\n");
   }
 
-  const char* scriptPath = nullptr;
-  for (int i = 1; i < argc; i++) {
-    const char* arg = argv[i];
-    if (arg[0] != '-') {
-      scriptPath = arg;
-      continue;
-    }
-    switch (OptionLetter(arg)) {
-      case 'D': State.DebugOutput = 1; break;
-      case 'P': break;  // taken before the banner
-      case 'T': State.SplitPolygons = 1; break;
-      case 'W': State.PauseAtExit = 1; break;
-      default: FatalError("Unknown command line option!");
-    }
-  }
+  // The options left of an unknown one have taken effect when it stops the run.
+  State.DebugOutput = options.DebugOutput;
+  State.PauseAtExit = options.PauseAtExit;
+  if (options.UnknownOption) FatalError("Unknown command line option!");
 
-  ResetHeaders();
   FreeFrameBuffers();
-  ConvertScript(scriptPath);
+  ConvertScript(options.ScriptPath, options.Convert);
   return WaitForKey();
 }

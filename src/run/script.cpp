@@ -4,7 +4,6 @@
 
 #include "core/core.h"
 #include "core/platform.h"
-#include "mesh/mesh.h"
 #include "report/report.h"
 #include "run/run.h"
 
@@ -79,7 +78,7 @@ float ReadRate(const char* text) {
   return static_cast<float>(strtod(number.c_str(), nullptr));
 }
 
-void ApplyDirective(const char* line) {
+void ApplyDirective(const char* line, int numFrames) {
   SequenceTable& sequences = State.Sequences;
   if (strncmp(line + 1, "ANIM", 4) == 0) {
     const char* name = strlen(line) > 6 ? line + 6 : "";
@@ -88,7 +87,7 @@ void ApplyDirective(const char* line) {
     if (HasControlCharacter(name)) FatalError("Invalid character in #ANIM name!\n");
     sequences.LastIndex++;
     sequences.Names[sequences.LastIndex] = name;
-    sequences.StartFrames[sequences.LastIndex] = State.Aniv.NumFrames;
+    sequences.StartFrames[sequences.LastIndex] = numFrames;
   } else if (strncmp(line + 1, "FPS", 3) == 0) {
     if (sequences.LastIndex < 0) {
       printf("WARNING - #FPS line before any #ANIM line ignored!\n");
@@ -100,7 +99,6 @@ void ApplyDirective(const char* line) {
 }
 
 void ResetModelState() {
-  State.BaseFrame = true;
   State.Bounds = {9999999, 9999999, 9999999, -9999999, -9999999, -9999999};
   State.Surfaces.SurfaceCount = 0;
 }
@@ -127,13 +125,17 @@ static ScriptNames OpenScript(const char* scriptPath) {
 // True when a triangle of the frame has a non-zero U of its first corner.
 static bool FrameHasTextureMapping() {
   const std::vector<uint8_t>& triangles = State.FrameTriangles;
-  for (size_t offset = 0; offset < triangles.size(); offset += MeshTriangleSize)
-    if (triangles[offset + 8] != 0) return true;
+  for (size_t offset = 0; offset < triangles.size(); offset += TriangleRecordSize)
+    if (LoadTriangle(&triangles[offset]).U[0] != 0) return true;
   return false;
 }
 
-// Values the frame loop keeps for one run.
+// What the frame loop keeps for one run: the model files' headers, and what
+// the base frame decided.
 struct FrameLoop {
+  DataHeader Data = {};
+  AnivHeader Aniv = {};
+  bool FirstObject = true;  // no object loaded yet
   bool TextureFound = false;
   uint16_t BaseNumPolys = 0;
   uint16_t BaseNumVertices = 0;
@@ -141,29 +143,30 @@ struct FrameLoop {
 
 // Stores the frame just built: the base frame creates the model files, every
 // later one must match it and is appended.
-static void StoreFrame(const ScriptNames& names, FrameLoop& loop) {
-  AnivHeader& aniv = State.Aniv;
-  if (aniv.NumFrames == UINT16_MAX) FatalError("Too many frames - the model format holds at most 65535!\n");
+static void StoreFrame(const ScriptNames& names, const FrameCounts& counts, FrameLoop& loop) {
+  AnivHeader& aniv = loop.Aniv;
+  if (aniv.NumFrames == MaxFrames) FatalError("Too many frames - the model format holds at most 65535!\n");
   aniv.NumFrames++;
+  loop.Data.NumPolys = counts.NumPolys;
+  loop.Data.NumVertices = counts.NumVertices;
   if (aniv.NumFrames == 1) {
-    loop.BaseNumPolys = State.Data.NumPolys;
-    loop.BaseNumVertices = State.Data.NumVertices;
-    if (!WriteDataFile(names.DataPath.c_str()))
+    loop.BaseNumPolys = counts.NumPolys;
+    loop.BaseNumVertices = counts.NumVertices;
+    if (!WriteDataFile(names.DataPath.c_str(), loop.Data))
       FatalError("Error writing data file - either the file is write-protected or the disk is full!\n");
-    if (!WriteAnivFile(names.AnivPath.c_str()))
+    if (!WriteAnivFile(names.AnivPath.c_str(), aniv))
       FatalError("Error writing aniv file - either the file is write-protected or the disk is full!\n");
     loop.TextureFound = FrameHasTextureMapping();
     return;
   }
-  if (State.Data.NumPolys != loop.BaseNumPolys)
-    FatalError("Model does have the same number of polys as the base model!\n");
-  if (State.Data.NumVertices != loop.BaseNumVertices)
+  if (counts.NumPolys != loop.BaseNumPolys) FatalError("Model does have the same number of polys as the base model!\n");
+  if (counts.NumVertices != loop.BaseNumVertices)
     FatalError("Model does have the same number of vertices as the base model!\n");
   if (!AppendAnivFrame(names.AnivPath.c_str()))
     FatalError("Error appending to aniv file - either the file is write-protected or the disk is full!\n");
 }
 
-void ConvertScript(const char* scriptPath) {
+void ConvertScript(const char* scriptPath, const ConvertSettings& settings) {
   FrameLoop loop;
   ScriptNames names = OpenScript(scriptPath);
 
@@ -172,13 +175,16 @@ void ConvertScript(const char* scriptPath) {
     ReadScriptLine(line);
     if (line[0] == '\0' || line[0] == ';') continue;
     if (line[0] == '#') {
-      ApplyDirective(line);
+      ApplyDirective(line, loop.Aniv.NumFrames);
       continue;
     }
     if (State.DebugOutput) printf("\n");
-    printf("Converting %s as frame %d...\n", line, State.Aniv.NumFrames);
-    if (UnrealLoadLWO(line, State.Data.NumPolys, State.Data.NumVertices))
-      StoreFrame(names, loop);
+    printf("Converting %s as frame %d...\n", line, loop.Aniv.NumFrames);
+    const ObjectRole role = {loop.FirstObject, loop.Aniv.NumFrames == 0};
+    std::optional<FrameCounts> counts = UnrealLoadLWO(line, settings, role);
+    loop.FirstObject = false;
+    if (counts)
+      StoreFrame(names, *counts, loop);
     else
       printf("Can't read %s!\n", line);
     FreeFrameBuffers();
@@ -191,16 +197,16 @@ void ConvertScript(const char* scriptPath) {
     printf("\nWARNING - No texture mapping information found!\n");
     State.WarningCount++;
   }
-  AnivHeader& aniv = State.Aniv;
+  AnivHeader& aniv = loop.Aniv;
   if (aniv.NumFrames == 0) {
     printf("\nNo files converted!\n");
     return;
   }
-  aniv.FrameSize = static_cast<uint16_t>(State.Data.NumVertices * VertexRecordSize());
-  if (!UpdateAnivLength(names.AnivPath.c_str())) FatalError("Error updating length of file!\n");
-  printf("\n%d frames -- %d vertices and %d tris per frame\n", aniv.NumFrames, State.Data.NumVertices,
-         State.Data.NumPolys);
+  aniv.FrameSize = static_cast<uint16_t>(loop.Data.NumVertices * settings.Format->RecordSize);
+  if (!UpdateAnivLength(names.AnivPath.c_str(), aniv)) FatalError("Error updating length of file!\n");
+  printf("\n%d frames -- %d vertices and %d tris per frame\n", aniv.NumFrames, loop.Data.NumVertices,
+         loop.Data.NumPolys);
   PrintBoundingBox();
   PrintWarningSummary();
-  WriteClassFile(names.MeshName);
+  WriteClassFile(names.MeshName, aniv.NumFrames, *settings.Format);
 }

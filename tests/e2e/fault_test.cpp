@@ -12,10 +12,6 @@
 using lwob::Bytes;
 using lwob::Writer;
 
-static std::string Le16(int a, int b) {
-  return {static_cast<char>(a & 0xFF), static_cast<char>(a >> 8), static_cast<char>(b & 0xFF), static_cast<char>(b >> 8)};
-}
-
 static const std::string Start = Banner + "Parsing script s.mfs...\n";
 
 // Without write permission on a directory: root is not refused, so the run
@@ -55,7 +51,7 @@ TEST(Faults, DirectoriesWithoutWritePermission) {
     // A failed class file leaves the finished model files; a failed data file, nothing.
     EXPECT_FALSE(fs::exists(dir / "locked/s_d.3d"));
     if (c.Cwd == "locked") {
-      EXPECT_EQ(ReadFile(dir / "open/s_a.3d").substr(0, 4), Le16(1, 32));
+      EXPECT_EQ(ReadFile(dir / "open/s_a.3d").substr(0, 4), Le16({1, 32}));
     }
   }
 }
@@ -96,7 +92,7 @@ TEST(Faults, ObjectThatIsADirectoryKeepsEarlierFrames) {
   // The header still reads one frame and no frame size; four frames follow it.
   std::string aniv = ReadFile(dir / "s_a.3d");
   EXPECT_EQ(aniv.size(), 4u + 4 * 4 * 8);
-  EXPECT_EQ(aniv.substr(0, 4), Le16(1, 0));
+  EXPECT_EQ(aniv.substr(0, 4), Le16({1, 0}));
 }
 
 TEST(Faults, RunFailingBeforeItsBaseFrameKeepsEarlierFiles) {

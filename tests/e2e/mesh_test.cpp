@@ -7,16 +7,6 @@
 using lwob::Bytes;
 using lwob::Writer;
 
-// Bytes in the order written; words are given as numbers, little-endian.
-static std::string Le16(std::initializer_list<int> words) {
-  std::string out;
-  for (int word : words) {
-    out += static_cast<char>(word & 0xFF);
-    out += static_cast<char>((word >> 8) & 0xFF);
-  }
-  return out;
-}
-
 static std::string Raw(std::initializer_list<int> bytes) {
   std::string out;
   for (int byte : bytes) out += static_cast<char>(byte);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "e2e.h"
 
 using lwob::Bytes;
@@ -15,84 +13,8 @@ static RunResult ConvertObjects(const std::vector<Bytes>& objects, const std::ve
   return ConvertObjects(dir, objects, options);
 }
 
-static std::string LoopOutput(const RunResult& run) {
-  return Between(run.Out, "Converting", SurfaceTableHeading);
-}
-
 static Bytes Chunk(const char* id, size_t size) {
   return Writer().Chunk(id, Bytes(size, 0)).Build();
-}
-
-TEST(ObjectFile, ChunkTraceShowsWalkAndSkippedChunks) {
-  Bytes base = Writer()
-                   .Surfaces({"Body"})
-                   .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}})
-                   .Chunk("TEXT", Bytes(25, 'x'))  // odd size: one pad byte follows
-                   .Chunk("pnts", Bytes(12, 0))
-                   .Triangles({{0, 1, 2, 1}, {0, 3, 1, 1}, {0, 2, 3, 1}, {1, 3, 2, 1}})
-                   .Build();
-  Bytes trailing = base;
-  trailing.insert(trailing.end(), {'J', 'U', 'N', 'K', 0xFF, 0xFF, 0xFF, 0xFF});  // beyond the form
-  Bytes later = Writer()
-                    .Surfaces({"Body"})
-                    .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}})
-                    .Chunk("UVCV", {})
-                    .Triangles({{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}})
-                    .Build();
-  RunResult run = ConvertObjects({trailing, later}, {"-d"});
-  EXPECT_EQ(LoopOutput(run),
-            "Converting a.lwo as frame 0...\n"
-            "Chunk SRFS - 6 bytes - OK\n"
-            "Chunk PNTS - 48 bytes - OK\n"
-            "Chunk TEXT - 25 bytes - IGNORING\n"
-            "Chunk pnts - 12 bytes - IGNORING\n"
-            "Chunk POLS - 40 bytes - OK\n"
-            "\nConverting b.lwo as frame 1...\n"
-            "Chunk SRFS - 6 bytes - IGNORING\n"
-            "Chunk PNTS - 48 bytes - OK\n"
-            "Chunk UVCV - 0 bytes - IGNORING\n"
-            "Chunk POLS - 40 bytes - OK\n");
-}
-
-TEST(ObjectFile, ObjectWithoutPointsOrPolygonsGivesNoFrame) {
-  Bytes surfacesOnly = Writer().Surfaces({"A"}).Build();
-  Bytes formTypeOnly = Writer().Build();
-  Bytes noPolygons = Writer().Points({{0, 0, 0}}).Build();
-  Bytes noPoints = Writer().Triangles({}).Build();
-  // The first object gave the surfaces; the base frame's own are skipped.
-  RunResult run = ConvertObjects({surfacesOnly, formTypeOnly, noPolygons, noPoints, Tetrahedron()}, {"-d"});
-  EXPECT_EQ(LoopOutput(run),
-            "Converting a.lwo as frame 0...\nChunk SRFS - 2 bytes - OK\nCan't read a.lwo!\n"
-            "\nConverting b.lwo as frame 0...\nCan't read b.lwo!\n"
-            "\nConverting c.lwo as frame 0...\nChunk PNTS - 12 bytes - OK\nCan't read c.lwo!\n"
-            "\nConverting d.lwo as frame 0...\nChunk POLS - 0 bytes - OK\nCan't read d.lwo!\n"
-            "\nConverting e.lwo as frame 0...\nChunk SRFS - 6 bytes - IGNORING\nChunk PNTS - 48 bytes - OK\n"
-            "Chunk POLS - 40 bytes - OK\n");
-  EXPECT_EQ(run.Status, 0);
-}
-
-TEST(ObjectFile, OverflowWarningIsStrictAndOncePerObject) {
-  const std::string warning = "    WARNING - Vertex overflow -- model too large!\n";
-  struct Case {
-    std::vector<std::vector<lwob::Point>> PointChunks;
-    bool Warns;
-  };
-  const Case cases[] = {
-      {{{{128.0f, -128.0f, 0}}}, false},
-      {{{{0, 0, -128.5f}}}, true},
-      {{{{200, 0, 0}, {0, 300, 0}, {0, 0, -400}}}, true},
-      {{{{NAN, INFINITY, 0}}}, true},  // infinity is beyond 128, NaN is not
-      {{{{NAN, -NAN, NAN}}}, false},
-      {{{{0, 129, 0}}, {{0, 0, 0}}}, true},  // every PNTS chunk counts
-  };
-  for (const Case& c : cases) {
-    Writer object;
-    for (const auto& points : c.PointChunks) object.Points(points);
-    RunResult run = ConvertObjects({object.Triangles({}).Build(), object.Triangles({}).Build()});
-    std::string perObject = c.Warns ? warning : "";
-    EXPECT_EQ(LoopOutput(run), "Converting a.lwo as frame 0...\n" + perObject +
-                                   "Converting b.lwo as frame 1...\n" + perObject);
-  }
 }
 
 TEST(ObjectFile, DamagedFilesStopTheRun) {

@@ -27,12 +27,6 @@ static uint32_t Packed(int x16, int y16, int z16) {
   return (Field(x16, 32, 1024) & 0x7FF) | (Field(y16, 32, 1024) & 0x7FF) << 11 | (Field(z16, 64, 512) & 0x3FF) << 22;
 }
 
-// The three signed fields of a packed word.
-static std::array<int, 3> Unpacked(uint32_t word) {
-  return {static_cast<int32_t>(word << 21) >> 21, static_cast<int32_t>(word << 10) >> 21,
-          static_cast<int32_t>(word) >> 22};
-}
-
 // The same objects converted twice, with the default format and with -p.
 struct BothWays {
   TempDir Default, Standard;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "model_bytes.h"
 #include "tool_run.h"
 
 // A triangle of a model file: corners, attribute byte, texture number.
@@ -16,23 +17,19 @@ struct Triangle {
 };
 using Vertex = std::array<int, 3>;
 
-static std::string Le16(int value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
 static std::string DataFile(const std::vector<Triangle>& triangles, int vertices) {
-  std::string out = Le16(static_cast<int>(triangles.size())) + Le16(vertices) + std::string(44, '\0');
+  std::string out = Le16({static_cast<int>(triangles.size()), vertices}) + std::string(44, '\0');
   for (const Triangle& t : triangles)
-    out += Le16(t.A) + Le16(t.B) + Le16(t.C) + static_cast<char>(t.Attributes) + std::string(7, '\0') +
+    out += Le16({t.A, t.B, t.C}) + static_cast<char>(t.Attributes) + std::string(7, '\0') +
            static_cast<char>(t.Texture) + '\0';
   return out;
 }
 
 static std::string AnivFile(const std::vector<std::vector<Vertex>>& frames) {
   size_t vertices = frames.empty() ? 0 : frames[0].size();
-  std::string out = Le16(static_cast<int>(frames.size())) + Le16(static_cast<int>(8 * vertices));
+  std::string out = Le16({static_cast<int>(frames.size()), static_cast<int>(8 * vertices)});
   for (const auto& frame : frames)
-    for (const Vertex& v : frame) out += Le16(v[0]) + Le16(v[1]) + Le16(v[2]) + Le16(0);
+    for (const Vertex& v : frame) out += Le16({v[0], v[1], v[2], 0});
   return out;
 }
 
@@ -320,9 +317,9 @@ TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
       {data + "x", aniv, {"m"}, "m_d.3d: 65 bytes, but its 1 triangles need 64"},
       {DataFile({{0, 1, 3}}, 3), aniv, {"m"}, "m_d.3d: triangle 0 uses vertex 3 of 3"},
       {data, "\x01", {"m"}, "m_a.3d: too short for its 4-byte header"},
-      {data, Le16(2) + Le16(16) + aniv.substr(4), {"m"}, "m_a.3d: frame size 16 is not 8 x 3 or 4 x 3 vertices"},
-      {data, Le16(1) + Le16(0) + aniv.substr(4), {"m"}, "m_a.3d: frame size 0 is not 8 x 3 or 4 x 3 vertices"},
-      {data, Le16(0) + Le16(24), {"m"}, "m_a.3d: holds no frames"},
+      {data, Le16({2, 16}) + aniv.substr(4), {"m"}, "m_a.3d: frame size 16 is not 8 x 3 or 4 x 3 vertices"},
+      {data, Le16({1, 0}) + aniv.substr(4), {"m"}, "m_a.3d: frame size 0 is not 8 x 3 or 4 x 3 vertices"},
+      {data, Le16({0, 24}), {"m"}, "m_a.3d: holds no frames"},
       {data, aniv.substr(0, aniv.size() - 1), {"m"}, "m_a.3d: 51 bytes, but its 2 frames need 52"},
       {data, aniv, {}, "give one model prefix (see --help)"},
       {data, aniv, {"m", "n"}, "give one model prefix (see --help)"},

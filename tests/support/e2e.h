@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model_bytes.h"
 #include "tool_run.h"
 
 inline const std::string Banner =
@@ -44,39 +45,6 @@ inline std::string FindProgram(const std::string& name) {
     if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
   }
   return "";
-}
-
-// Little-endian numbers of a model file.
-inline uint32_t LittleWord(const std::string& bytes, size_t at) {
-  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
-}
-
-inline uint32_t LittleLong(const std::string& bytes, size_t at) {
-  return LittleWord(bytes, at) | LittleWord(bytes, at + 2) << 16;
-}
-
-// A triangle record of a data file: its corners, then the attribute byte,
-// ordinal, six texture bytes, texture number and pad.
-struct DataTriangle {
-  std::array<uint16_t, 3> Corners;
-  std::vector<int> Rest;
-};
-
-inline std::vector<DataTriangle> DataTriangles(const std::string& data) {
-  std::vector<DataTriangle> triangles;
-  for (size_t at = 48; at + 16 <= data.size(); at += 16) {
-    DataTriangle t{{uint16_t(LittleWord(data, at)), uint16_t(LittleWord(data, at + 2)), uint16_t(LittleWord(data, at + 4))},
-                   {}};
-    for (size_t i = 6; i < 16; i++) t.Rest.push_back(static_cast<uint8_t>(data[at + i]));
-    triangles.push_back(t);
-  }
-  return triangles;
-}
-
-inline std::vector<std::array<uint16_t, 3>> CornersOf(const std::vector<DataTriangle>& triangles) {
-  std::vector<std::array<uint16_t, 3>> corners;
-  for (const DataTriangle& t : triangles) corners.push_back(t.Corners);
-  return corners;
 }
 
 // What assimp writes of a model as Wavefront OBJ: positions, texture
@@ -164,9 +132,9 @@ inline std::string Between(const std::string& text, const std::string& from, con
 }
 
 // Lays the objects out in dir as a.lwo, b.lwo, ... with a script s.mfs that
-// lists them in order, and converts it with the options given.
-inline RunResult ConvertObjects(const TempDir& dir, const std::vector<lwob::Bytes>& objects,
-                                const std::vector<std::string>& options = {}) {
+// lists them in order; returns the arguments that convert it with the options.
+inline std::vector<std::string> LayOutObjects(const TempDir& dir, const std::vector<lwob::Bytes>& objects,
+                                              const std::vector<std::string>& options) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < objects.size(); i++) {
     lines.push_back(std::string(1, static_cast<char>('a' + i)) + ".lwo");
@@ -175,8 +143,16 @@ inline RunResult ConvertObjects(const TempDir& dir, const std::vector<lwob::Byte
   WriteFile(dir / "s.mfs", Script(lines));
   std::vector<std::string> args = options;
   args.push_back("s.mfs");
-  return RunMdlfab(dir, args);
+  return args;
 }
+
+inline RunResult ConvertObjects(const TempDir& dir, const std::vector<lwob::Bytes>& objects,
+                                const std::vector<std::string>& options = {}) {
+  return RunMdlfab(dir, LayOutObjects(dir, objects, options));
+}
+
+// A square about the origin in the XY plane, and its centre.
+inline const std::vector<lwob::Point> CentredSquare = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 0}};
 
 // A small valid object: a tetrahedron of four triangles on surface 1.
 inline lwob::Bytes Tetrahedron(float scale = 1.0f) {

@@ -32,6 +32,13 @@ Bytes NameList(const std::vector<std::string>& names) {
   return out;
 }
 
+void AppendPolygon(Bytes& out, const std::vector<uint16_t>& corners, int16_t surface, int details) {
+  PutWord(out, static_cast<uint16_t>(corners.size()));
+  for (uint16_t corner : corners) PutWord(out, corner);
+  PutWord(out, static_cast<uint16_t>(surface));
+  if (details >= 0) PutWord(out, static_cast<uint16_t>(details));
+}
+
 void AppendChunk(Bytes& chunks, const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize) {
   PutId(chunks, id);
   PutLong(chunks, static_cast<uint32_t>(declaredSize.value_or(static_cast<int32_t>(data.size()))));
@@ -86,9 +93,7 @@ Writer& Writer::Triangles(const std::vector<Triangle>& triangles) {
 Writer& Writer::Polygon(const std::vector<uint16_t>& corners, int16_t surface) {
   if (!polygonsOpen_) Triangles({});
   Bytes data;
-  PutWord(data, static_cast<uint16_t>(corners.size()));
-  for (uint16_t corner : corners) PutWord(data, corner);
-  PutWord(data, static_cast<uint16_t>(surface));
+  AppendPolygon(data, corners, surface);
   chunks_.insert(chunks_.end(), data.begin(), data.end());
   Bytes size;
   PutLong(size, static_cast<uint32_t>(chunks_.size() - polygonsStart_ - 8));

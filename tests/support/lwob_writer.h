@@ -34,6 +34,10 @@ void PutLong(Bytes& out, uint32_t value);
 void PutFloat(Bytes& out, float value);
 void PutId(Bytes& out, const std::string& id);  // 4 characters, blank-padded
 
+// A POLS record: a corner count, the corners, a surface number, and after a
+// negative one the count of detail polygons that follow (when details >= 0).
+void AppendPolygon(Bytes& out, const std::vector<uint16_t>& corners, int16_t surface, int details = -1);
+
 // A chunk: id, size (declaredSize when given, else the data's), data, pad.
 void AppendChunk(Bytes& chunks, const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize = {});
 // A FORM of the type around the chunks; formSize replaces the true size.

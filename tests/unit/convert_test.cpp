@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mesh/mesh.h"
+#include "model/model.h"
 
 using Vec3 = std::array<double, 3>;
 
@@ -60,7 +61,7 @@ TEST(Convert, PackedVertexRoundsHalvesAwayAndKeepsToItsFields) {
       {0, 0, -32768, 0x200u << 22},                   // -512
       {-32768, -32768, -32768, 0x400 | 0x400 << 11 | 0x200u << 22},
   };
-  for (const Case& c : cases) EXPECT_EQ(PackVertex(c.X, c.Y, c.Z), c.Word) << c.X << " " << c.Y << " " << c.Z;
+  for (const Case& c : cases) EXPECT_EQ(PackVertex({c.X, c.Y, c.Z}), c.Word) << c.X << " " << c.Y << " " << c.Z;
 }
 
 // The ear clipping as plainly as it can be put: every time, the first corner

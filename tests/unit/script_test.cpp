@@ -62,13 +62,8 @@ class Directives : public testing::Test {
 };
 
 TEST_F(Directives, AnimOpensSequenceAtCurrentFrame) {
-  State.Aniv.NumFrames = 3;
-  ApplyDirective("#ANIM Walk");
-  ApplyDirective("#ANIM");
-  ApplyDirective("#ANIMATE x");
-  ApplyDirective("#ANIM  Run  ");
-  ApplyDirective("#anim skipped");
-  ApplyDirective("#other");
+  for (const char* line : {"#ANIM Walk", "#ANIM", "#ANIMATE x", "#ANIM  Run  ", "#anim skipped", "#other"})
+    ApplyDirective(line, 3);
   ASSERT_EQ(State.Sequences.LastIndex, 3);
   EXPECT_EQ(State.Sequences.Names[0], "Walk");
   EXPECT_EQ(State.Sequences.Names[1], "");
@@ -78,17 +73,12 @@ TEST_F(Directives, AnimOpensSequenceAtCurrentFrame) {
 }
 
 TEST_F(Directives, FpsSetsLastSequenceRate) {
-  ApplyDirective("#ANIM Walk");
-  ApplyDirective("#FPS 15");
-  ApplyDirective("#ANIM Run");
-  ApplyDirective("#FPS 12.5 frames");
-  ApplyDirective("#FPS 30");  // replaces the earlier one
-  ApplyDirective("#ANIM Idle");
-  ApplyDirective("#FPS");
+  for (const char* line : {"#ANIM Walk", "#FPS 15", "#ANIM Run", "#FPS 12.5 frames", "#FPS 30", "#ANIM Idle", "#FPS"})
+    ApplyDirective(line, 0);  // #FPS 30 replaces #FPS 12.5
   EXPECT_EQ(State.Sequences.Rates[0], 15.0f);
   EXPECT_EQ(State.Sequences.Rates[1], 30.0f);
   EXPECT_EQ(State.Sequences.Rates[2], 0.0f);
-  ApplyDirective("#FPSx12");  // any character after the keyword is skipped
+  ApplyDirective("#FPSx12", 0);  // any character after the keyword is skipped
   EXPECT_EQ(State.Sequences.Rates[2], 12.0f);
   EXPECT_EQ(State.WarningCount, 0);
 }

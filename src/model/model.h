@@ -1,0 +1,115 @@
+// The model files: the data file (a header and the base frame's triangles)
+// and the aniv file (a header and every frame's vertices), all numbers
+// little-endian. The converter writes them; the preview and the extractor
+// read them back. Nothing else knows their layout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr size_t DataHeaderSize = 48;
+constexpr size_t AnivHeaderSize = 4;
+constexpr size_t TriangleRecordSize = 16;
+
+// The counts that the headers hold in 16 bits.
+constexpr uint32_t MaxTriangles = 65535;
+constexpr uint32_t MaxFrames = 65535;
+
+struct DataHeader {
+  uint16_t NumPolys;
+  uint16_t NumVertices;
+};
+
+struct AnivHeader {
+  uint16_t NumFrames;
+  uint16_t FrameSize;  // bytes a frame
+};
+
+// Bytes 4 to 47 of a data file, which this tool always writes the same.
+extern const uint8_t DataHeaderFixedBytes[DataHeaderSize - 4];
+
+void StoreDataHeader(const DataHeader& header, uint8_t* out);
+void StoreAnivHeader(const AnivHeader& header, uint8_t* out);
+DataHeader LoadDataHeader(const uint8_t* in);
+AnivHeader LoadAnivHeader(const uint8_t* in);
+
+// The attribute byte: the low two bits are one field, every higher bit a flag.
+enum : uint8_t {
+  AttrTwoSided = 1,
+  AttrTranslucent = 2,
+  AttrMasked = 3,
+  AttrKindMask = 3,
+  AttrModulated = 4,
+  AttrPlaceholder = 8,
+  AttrUnlit = 16,
+  AttrFlat = 32,
+  AttrEnvironment = 64,
+  AttrNoFiltering = 128,
+};
+
+// One triangle record of the data file.
+struct MeshTriangle {
+  uint16_t VertexIndex[3];
+  uint8_t Attributes;
+  uint8_t Ordinal;  // the triangle's place modulo 255
+  uint8_t U[3], V[3];  // texture bytes of corners 0, 1 and 2
+  uint8_t TextureNumber;
+  uint8_t Pad;
+};
+
+void StoreTriangle(const MeshTriangle& triangle, uint8_t* out);
+MeshTriangle LoadTriangle(const uint8_t* in);
+
+// A vertex in output units (1/256 object unit) and the engine's axes.
+struct MeshVertex {
+  int16_t X, Y, Z;
+};
+
+// One of the two ways the aniv file stores a vertex; chosen once per run.
+struct VertexFormat {
+  size_t RecordSize;
+  uint32_t MaxVertices;             // so that a frame's size fits the aniv header
+  const char* TooManyVertices;      // the converter's message past that
+  const char* Banner;               // the converter's banner line
+  const char* MeshScale;            // the class file's MESHMAP SCALE values
+  void (*Encode)(const MeshVertex* vertices, size_t count, uint8_t* out);
+  MeshVertex (*Decode)(const uint8_t* record);
+};
+
+// Three 16-bit coordinates and a pad word: the default.
+extern const VertexFormat HighPrecisionVertices;
+// The engine's standard format: one 32-bit word of 11, 11 and 10 bits.
+extern const VertexFormat PackedVertices;
+
+// The standard format's vertex word: x / 32 in bits 0-10, y / 32 in bits
+// 11-21, z / 64 in bits 22-31, each rounded half away from zero and kept
+// within its field.
+uint32_t PackVertex(const MeshVertex& vertex);
+
+// A model as its files hold it.
+struct Model {
+  const VertexFormat* Format;
+  std::vector<MeshTriangle> Triangles;
+  int VertexCount = 0;
+  int FrameCount = 0;
+  std::vector<MeshVertex> Vertices;  // frame after frame
+};
+
+// The model files' bytes, each with a name for messages.
+struct ModelBytes {
+  std::string DataName, Data;
+  std::string AnivName, Aniv;
+};
+
+// Checks every size and index before it is used: the files may be damaged
+// or not ours. On failure returns false with a one-line reason in error.
+bool ParseModel(const ModelBytes& files, Model& model, std::string& error);
+
+// Reads and parses <prefix>_d.3d and <prefix>_a.3d.
+bool ReadModel(const std::string& prefix, Model& model, std::string& error);
+
+// The text of the model's class file, <prefix>.uc beside the model files or
+// else <mesh>.uc in the current directory; empty when there is none.
+std::string ReadClassText(const std::string& prefix);

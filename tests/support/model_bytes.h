@@ -1,0 +1,57 @@
+// The model files' bytes, decoded and built apart from the tool: the tests
+// check its layout against these, so they must not share its code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// 16-bit little-endian words, given as numbers, as bytes.
+inline std::string Le16(std::initializer_list<int> words) {
+  std::string out;
+  for (int word : words) {
+    out += static_cast<char>(word & 0xFF);
+    out += static_cast<char>((word >> 8) & 0xFF);
+  }
+  return out;
+}
+
+inline uint32_t LittleWord(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+
+inline uint32_t LittleLong(const std::string& bytes, size_t at) {
+  return LittleWord(bytes, at) | LittleWord(bytes, at + 2) << 16;
+}
+
+// The three signed fields of a packed vertex word: 11, 11 and 10 bits.
+inline std::array<int, 3> Unpacked(uint32_t word) {
+  return {static_cast<int32_t>(word << 21) >> 21, static_cast<int32_t>(word << 10) >> 21,
+          static_cast<int32_t>(word) >> 22};
+}
+
+// A triangle record of a data file: its corners, then the attribute byte,
+// ordinal, six texture bytes, texture number and pad.
+struct DataTriangle {
+  std::array<uint16_t, 3> Corners;
+  std::vector<int> Rest;
+};
+
+inline std::vector<DataTriangle> DataTriangles(const std::string& data) {
+  std::vector<DataTriangle> triangles;
+  for (size_t at = 48; at + 16 <= data.size(); at += 16) {
+    DataTriangle t{{uint16_t(LittleWord(data, at)), uint16_t(LittleWord(data, at + 2)), uint16_t(LittleWord(data, at + 4))},
+                   {}};
+    for (size_t i = 6; i < 16; i++) t.Rest.push_back(static_cast<uint8_t>(data[at + i]));
+    triangles.push_back(t);
+  }
+  return triangles;
+}
+
+inline std::vector<std::array<uint16_t, 3>> CornersOf(const std::vector<DataTriangle>& triangles) {
+  std::vector<std::array<uint16_t, 3>> corners;
+  for (const DataTriangle& t : triangles) corners.push_back(t.Corners);
+  return corners;
+}
