@@ -100,6 +100,26 @@ int main(int argc, char** argv) {
                           .Points({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}})
                           .Polygons({{0, 1, 2, 3}, {3}}, "SUBD")
                           .Build()},
+      {"lwo2_surfaces", lwob::Lwo2Writer()
+                            .Tags({"Body_DD", "Glass_LU", "Unused", "Visor"})
+                            .Points({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}})
+                            .Polygons({{0, 1, 2}, {0, 2, 3}, {1, 2, 3}})
+                            .PolygonTags({{0, 0}, {1, 1}})
+                            .CornerMap("Corners", {{1, 0, 0.5f, 0.75f}})
+                            .StillClip(0, "Images/zero.png")
+                            .Surface("Unused", lwob::Side(3))
+                            .Surface("Glass_LU", lwob::Block({.Projection = 0, .Clip = 0}))
+                            .Surface("Visor", lwob::Concat({lwob::Block({.Projection = 1, .Clip = 9}),
+                                                            lwob::Block({.Clip = 0, .Map = "Corners"})}))
+                            .Surface("Stray")
+                            .Build()},
+      {"lwo2_no_map", lwob::Lwo2Writer()
+                          .Tags({"A_NS", "B_CL"})
+                          .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})
+                          .Polygons({{0, 1, 2}, {2, 1, 0}})
+                          .PolygonTags({{1, 1}})
+                          .Surface("A_NS", lwob::Block({.Projection = 2, .Clip = 0}))
+                          .Build()},
       {"lwo3", Cut(lwob::Lwo2Writer().Build({}, "LWO3"), 12)},
   };
   for (const auto& [name, bytes] : objectSeeds) WriteBytes(objects + name + ".lwo", bytes.data(), bytes.size());
@@ -110,6 +130,8 @@ int main(int argc, char** argv) {
       {"mismatch", "MDLFAB\na.lwo\nc.lwo\n"},
       {"missing", "MDLFAB\n#FPS 3\nmissing.lwo\n"},
       {"no_frames", "MDLFAB;only a comment\x1A" "a.lwo\n"},
+      {"actor", "MDLFAB\n#PACKAGE MyGame\n#EXPANDS Pawn\n#SCALE 2.54\n#LOD 1 0\n#ANIM Walk\na.lwo\nb.lwo\n#LOD off\n"},
+      {"bad_directives", "MDLFAB\n#SCALE 1e-300\n#LOD 255 65535\na.lwo\n#SCALE 2\n#PACKAGE 9\n"},
   };
   for (const auto& [name, text] : scriptSeeds)
     WriteBytes(scripts + name + ".mfs", reinterpret_cast<const uint8_t*>(text.data()), text.size());

@@ -9,14 +9,21 @@
 
 constexpr int PointRecordSize = 12;
 
-void AppendPoints(LoadedObject& object, const uint8_t* data, int32_t size) {
+// The product is the one that the conversion takes; a coordinate that is no
+// number never counts.
+static bool Overflows(float c, double scale) {
+  return std::fabs(c * scale) > 128.0;
+}
+
+void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
+  LoadedObject& object = load.Object;
   std::vector<ObjectPoint>& points = object.Points ? *object.Points : object.Points.emplace();
   const int32_t count = size / PointRecordSize;
+  const double scale = load.Settings.Scale;
   ReserveMore(points, count, "GrabPoints: out of memory!\n");
   for (int32_t i = 0; i < count; i++, data += PointRecordSize) {
     ObjectPoint point{SwapFloat(data), SwapFloat(data + 4), SwapFloat(data + 8)};
-    object.OverflowingPoints +=
-        std::fabs(point.X) > 128.0f || std::fabs(point.Y) > 128.0f || std::fabs(point.Z) > 128.0f;
+    object.OverflowingPoints += Overflows(point.X, scale) || Overflows(point.Y, scale) || Overflows(point.Z, scale);
     points.push_back(point);
   }
 }

@@ -79,8 +79,8 @@ extern const ObjectFormat LwobFormat;
 extern const ObjectFormat Lwo2Format;
 
 // Appends a PNTS chunk's points to the object's, present even when empty,
-// and counts those beyond ±128 units for the overflow warning.
-void AppendPoints(LoadedObject& object, const uint8_t* data, int32_t size);
+// and counts those beyond ±128 units, once scaled, for the overflow warning.
+void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size);
 
 // Without -t a polygon must be a triangle.
 void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings);

@@ -41,18 +41,22 @@ struct LoadedObject {
   std::optional<std::vector<ObjectPolygon>> Polygons;
   std::vector<uint32_t> Corners;  // point indices, polygon after polygon
   std::vector<PolygonUV> UVTable;  // per polygon record; empty without a UVCV chunk
-  // A textured object gives its triangles attributes, texture numbers and
-  // the coordinates of CornerUVs, which runs beside Corners.
-  bool Textured = false;
+  // Whether the triangles take their surfaces' attribute bytes and texture
+  // numbers: an LWOB object with texture coordinates, the run's first LWO2
+  // object. Their texture bytes come from CornerUVs, which runs beside
+  // Corners, and are 0 when it is empty.
+  bool TakesSurfaces = false;
   std::vector<CornerUV> CornerUVs;
-  int OverflowingPoints = 0;  // beyond ±128 units, in every PNTS chunk
+  int OverflowingPoints = 0;  // beyond ±128 units once scaled, in every PNTS chunk
 };
 
-// How one object is read: the run's choice of -t, and whether it is the
-// run's first object, the one that gives the surfaces and texture mapping.
+// How one object is read: the run's choice of -t, whether it is the run's
+// first object, the one that gives the surfaces and texture mapping, and the
+// scale by which its points count toward the overflow warning.
 struct LoadSettings {
   bool SplitPolygons;
   bool FirstObject;
+  double Scale = 1.0;
 };
 
 // Reads one object file. From the first object it also fills surfaces.

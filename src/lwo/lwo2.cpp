@@ -17,7 +17,7 @@ void StartLayer(Lwo2Load& lwo2, const uint8_t*, int32_t) {
 void GrabLayerPoints(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   LoadedObject& object = lwo2.Load.Object;
   lwo2.Current.FirstPoint = object.Points ? static_cast<uint32_t>(object.Points->size()) : 0;
-  AppendPoints(object, data, size);
+  AppendPoints(lwo2.Load, data, size);
   lwo2.Current.PointCount = static_cast<uint32_t>(object.Points->size()) - lwo2.Current.FirstPoint;
 }
 
@@ -103,7 +103,6 @@ void GrabVertexMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size, bool perPo
   cursor += 2;
   if (!TakeString(cursor, end, name)) truncated();
   TextureMap& map = MapNamed(lwo2, name);
-  map.Continuous = map.Continuous || !perPolygon;
   while (cursor < end) {
     uint32_t point, polygon = 0;
     if (!TakeIndex(cursor, end, point) || (perPolygon && !TakeIndex(cursor, end, polygon))) truncated();

@@ -26,20 +26,22 @@ struct TextureMap {
     float U, V;
   };
   std::string Name;
-  bool Continuous = false;           // a VMAP chunk has it
   std::vector<PointValue> Values;    // VMAP
   std::vector<CornerValue> Corners;  // VMAD: a point's value in one polygon
 };
 
-// A SURF chunk: its name, its sides, and its colour image, the first enabled
-// image block of the colour channel.
+// An enabled image block (BLOK of type IMAP) of a surface's colour channel.
+struct ImageBlock {
+  uint16_t Projection = 0;              // 5: UV
+  std::optional<uint32_t> Clip;         // IMAG
+  std::optional<std::string> MapName;   // VMAP
+};
+
+// A SURF chunk: its name, its sides, and its colour channel's image blocks.
 struct SurfaceDefinition {
   std::string Name;
   bool DoubleSided = false;
-  bool HasImage = false;
-  uint16_t Projection = 0;  // 5: UV
-  std::optional<std::string> MapName;
-  uint32_t Clip = 0;  // 0: none
+  std::vector<ImageBlock> Images;
 };
 
 // A layer's chunks refer to its own points and to its latest POLS chunk,

@@ -17,8 +17,8 @@ static uint16_t SubChunkWord(const SubChunk& sub, const char* badSize) {
   return SwapWord(sub.Data);
 }
 
-// A block whose header is IMAP, for the colour channel and enabled, is the
-// surface's image: its projection, its UV map and its clip.
+// A block whose header is IMAP, for the colour channel and enabled, is one
+// of the surface's images: its projection, its clip and its UV map.
 static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
   const char* badSize = "GrabSurface: Invalid LWO - Bad sub-chunk size!\n";
   const uint8_t* cursor = block.Data;
@@ -39,18 +39,18 @@ static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
     }
   }
   if (!colour || !enabled) return;
-  surface.HasImage = true;
+  ImageBlock& image = surface.Images.emplace_back();
   while (cursor < block.End) {
     if (!TakeSubChunk(cursor, block.End, sub)) FatalError(badSize);
     if (sub.Id == "PROJ") {
-      surface.Projection = SubChunkWord(sub, badSize);
+      image.Projection = SubChunkWord(sub, badSize);
     } else if (sub.Id == "IMAG") {
       const uint8_t* index = sub.Data;
-      if (!TakeIndex(index, sub.End, surface.Clip)) FatalError(badSize);
+      if (!TakeIndex(index, sub.End, image.Clip.emplace())) FatalError(badSize);
     } else if (sub.Id == "VMAP") {
       const uint8_t* name = sub.Data;
       if (!TakeString(name, sub.End, text)) FatalError(badSize);
-      surface.MapName = std::string(text);
+      image.MapName = std::string(text);
     }
   }
 }
@@ -70,7 +70,7 @@ void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     if (!TakeSubChunk(cursor, end, sub)) FatalError(badSize);
     if (sub.Id == "SIDE") {
       surface.DoubleSided = SubChunkWord(sub, badSize) == 3;
-    } else if (sub.Id == "BLOK" && !surface.HasImage) {
+    } else if (sub.Id == "BLOK") {
       ReadImageBlock(sub, surface);
     }
   }
@@ -90,7 +90,7 @@ void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     if (sub.Id == "STIL") {
       const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
       std::string_view path(reinterpret_cast<const char*>(sub.Data), (nul ? nul : sub.End) - sub.Data);
-      // LightWave paths separate directories with '/', '\' or ':'.
+      // LightWave paths separate directories with '/', '\\' or ':'.
       textureName = TextureNameOf(path, "/\\:", "GrabClip: Invalid character in texture name!\n");
       break;
     }
@@ -101,27 +101,24 @@ void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
 
 namespace {
 
-// A surface of the table as it is built: the tag it comes from, or none for
-// the one of untagged polygons.
-struct Surface {
-  std::string_view Name;
-  const SurfaceDefinition* Definition;  // its SURF chunk, when it has one
-  const TextureMap* Map;                // where its corners' coordinates come from
-};
-
 const SurfaceDefinition* DefinitionOf(const Lwo2Load& lwo2, std::string_view name) {
   for (const SurfaceDefinition& definition : lwo2.Surfaces)
     if (definition.Name == name) return &definition;
   return nullptr;
 }
 
-// A surface whose image is UV mapped takes the map its block names; one
-// without an image takes the file's first map; one whose image is projected
-// otherwise has no coordinates.
-const TextureMap* MapOf(const Lwo2Load& lwo2, const SurfaceDefinition* definition, const TextureMap* firstMap) {
-  if (!definition || !definition->HasImage) return firstMap;
-  if (definition->Projection != UVProjection) return nullptr;
-  return definition->MapName ? FindMap(lwo2, *definition->MapName) : firstMap;
+// An IMAG names a clip only when the file holds a CLIP of that index.
+bool NamesClip(const Lwo2Load& lwo2, const ImageBlock& image) {
+  return image.Clip && lwo2.ClipNames.count(*image.Clip);
+}
+
+// The surface's image: its first colour block that names a clip or is UV
+// projected. A surface without one is taken as having no image.
+const ImageBlock* ImageOf(const Lwo2Load& lwo2, const SurfaceDefinition* definition) {
+  if (definition)
+    for (const ImageBlock& image : definition->Images)
+      if (NamesClip(lwo2, image) || image.Projection == UVProjection) return &image;
+  return nullptr;
 }
 
 // LightWave's V runs upward, the model file's texture bytes from the top.
@@ -129,13 +126,14 @@ CornerUV Flipped(float u, float v) {
   return {u, 1.0 - static_cast<double>(v)};
 }
 
-void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<Surface>& surfaces) {
+// Gives every corner the coordinates of its surface's map, or (0, 0).
+void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<const TextureMap*>& mapOfSurface) {
   LoadedObject& object = lwo2.Load.Object;
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabVertexMap: out of memory!\n");
   object.CornerUVs.resize(object.Corners.size());  // no coordinates: all 0
   const size_t pointCount = object.Points ? object.Points->size() : 0;
-  auto mapOf = [&](const ObjectPolygon& polygon) { return surfaces[polygon.Surface - 1].Map; };
+  auto mapOf = [&](const ObjectPolygon& polygon) { return mapOfSurface[polygon.Surface - 1]; };
   for (const TextureMap& map : lwo2.Maps) {
     // A point the map lacks counts as (0, 0).
     std::vector<std::array<float, 2>> values(pointCount, {0.0f, 0.0f});
@@ -165,8 +163,9 @@ void BuildSurfaces(Lwo2Load& lwo2) {
   if (!object.Polygons) return;
   std::vector<ObjectPolygon>& polygons = *object.Polygons;
 
-  // The tags that name polygons make the surfaces, in the order of the TAGS
-  // chunk; the untagged polygons share one more, "Default".
+  // A tag is a surface when it names polygons or a SURF chunk describes it,
+  // in the order of the TAGS chunk; the untagged polygons share one more,
+  // "Default".
   std::vector<int16_t> surfaceOfTag(lwo2.Tags.size(), 0);
   bool untagged = false;
   for (size_t p = 0; p < polygons.size(); p++) {
@@ -176,45 +175,58 @@ void BuildSurfaces(Lwo2Load& lwo2) {
     else
       surfaceOfTag[tag] = 1;
   }
-  std::vector<Surface> surfaces;
   SurfaceTable& table = lwo2.Load.Surfaces;
+  std::vector<const SurfaceDefinition*> definitions;  // per surface, when it has one
+  std::vector<std::string_view> names;
   auto add = [&](std::string_view name, const SurfaceDefinition* definition) {
     AddSurface(table, 0);
-    surfaces.push_back({name, definition, nullptr});
-    return static_cast<int16_t>(surfaces.size());
+    names.push_back(name);
+    definitions.push_back(definition);
+    return static_cast<int16_t>(names.size());
   };
-  for (size_t tag = 0; tag < lwo2.Tags.size(); tag++)
-    if (surfaceOfTag[tag]) surfaceOfTag[tag] = add(lwo2.Tags[tag], DefinitionOf(lwo2, lwo2.Tags[tag]));
+  for (size_t tag = 0; tag < lwo2.Tags.size(); tag++) {
+    const SurfaceDefinition* definition = DefinitionOf(lwo2, lwo2.Tags[tag]);
+    if (surfaceOfTag[tag] || definition) surfaceOfTag[tag] = add(lwo2.Tags[tag], definition);
+  }
   const int16_t defaultSurface = untagged ? add("Default", nullptr) : 0;
   for (size_t p = 0; p < polygons.size(); p++) {
     const int32_t tag = lwo2.SurfaceTags[p];
     polygons[p].Surface = tag < 0 ? defaultSurface : surfaceOfTag[tag];
   }
 
-  const TextureMap* firstMap = nullptr;
-  for (const TextureMap& map : lwo2.Maps)
-    if (!firstMap && map.Continuous) firstMap = &map;
-  for (size_t i = 0; i < surfaces.size(); i++) {
-    Surface& surface = surfaces[i];
-    const SurfaceDefinition* definition = surface.Definition;
+  // The file's first texture map is the first that a VMAP or VMAD names.
+  const TextureMap* firstMap = lwo2.Maps.empty() ? nullptr : &lwo2.Maps.front();
+  std::vector<const TextureMap*> mapOfSurface;
+  for (size_t i = 0; i < names.size(); i++) {
+    const SurfaceDefinition* definition = definitions[i];
     const bool isDefault = static_cast<int16_t>(i + 1) == defaultSurface;
-    uint8_t attributes = isDefault ? 0 : AttributesOf(surface.Name);
+    uint8_t attributes = isDefault ? 0 : AttributesOf(names[i]);
     // Double-sided, unless the name already chose among the kinds that
     // share the low two bits.
-    if (definition && definition->DoubleSided && (attributes & 3) == 0) attributes |= AttrTwoSided;
+    if (definition && definition->DoubleSided && (attributes & AttrKindMask) == 0) attributes |= AttrTwoSided;
     table.Attributes[i] = attributes;
     table.TextureNames[i].reset();
-    if (definition && definition->HasImage) {
-      auto clip = lwo2.ClipNames.find(definition->Clip);
-      if (definition->Clip != 0 && clip != lwo2.ClipNames.end()) table.TextureNames[i] = clip->second;
+    const ImageBlock* image = ImageOf(lwo2, definition);
+    if (!image) {
+      mapOfSurface.push_back(firstMap);
+      continue;
     }
-    surface.Map = MapOf(lwo2, definition, firstMap);
-    if (definition && definition->HasImage && definition->Projection != UVProjection) {
-      printf("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n",
-             static_cast<int>(surface.Name.size()), surface.Name.data());
-      State.WarningCount++;
+    if (NamesClip(lwo2, *image)) table.TextureNames[i] = lwo2.ClipNames.at(*image->Clip);
+    if (image->Projection == UVProjection) {
+      mapOfSurface.push_back(image->MapName ? FindMap(lwo2, *image->MapName) : firstMap);
+      continue;
     }
-    if (surface.Map) object.Textured = true;
+    mapOfSurface.push_back(nullptr);
+    printf("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n", static_cast<int>(names[i].size()),
+           names[i].data());
+    State.WarningCount++;
   }
-  if (object.Textured) SpreadCoordinates(lwo2, surfaces);
+  // Every triangle takes its surface's attribute byte and texture number;
+  // its texture bytes come from its surface's map, or are 0.
+  object.TakesSurfaces = true;
+  for (const TextureMap* map : mapOfSurface)
+    if (map) {
+      SpreadCoordinates(lwo2, mapOfSurface);
+      break;
+    }
 }

@@ -16,7 +16,7 @@ constexpr int UVRecordSize = 44;
 // A second PNTS chunk replaces the first.
 void GrabPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
   load.Object.Points.reset();
-  AppendPoints(load.Object, data, size);
+  AppendPoints(load, data, size);
 }
 
 // Without -t every record is a triangle of 10 bytes. With it a record is a
@@ -106,7 +106,7 @@ void GrabUVIM(ObjectLoad& load, const uint8_t* data, int32_t size) {
 // polygons they name; a polygon split into more triangles has none.
 void ApplyUVRecords(LoadedObject& object) {
   if (object.UVTable.empty()) return;
-  object.Textured = true;
+  object.TakesSurfaces = true;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabUVCV: out of memory!\n");
   object.CornerUVs.resize(object.Corners.size());  // corners without a record keep 0.0
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;

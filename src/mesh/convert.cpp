@@ -11,8 +11,8 @@ int64_t TruncateProduct(double c, int factor) {
   return static_cast<int64_t>(product);
 }
 
-int16_t ToVertexCoordinate(float c, int factor) {
-  return static_cast<int16_t>(static_cast<uint16_t>(TruncateProduct(c, factor)));
+int16_t ToVertexCoordinate(float c, double scale, int factor) {
+  return static_cast<int16_t>(static_cast<uint16_t>(TruncateProduct(c * scale, factor)));
 }
 
 uint8_t ToTextureCoordinate(double c) {
@@ -25,19 +25,20 @@ static void Widen(int32_t& min, int32_t& max, int16_t value) {
 }
 
 // Output X is the object's X negated, output Y its Z, output Z its Y.
-static void BuildVertices(const std::vector<ObjectPoint>& points, const VertexFormat& format) {
+static void BuildVertices(const std::vector<ObjectPoint>& points, const ConvertSettings& settings) {
   std::vector<MeshVertex> vertices(points.size());
   ModelBounds bounds = State.Bounds;
+  const double scale = settings.Scale;
   for (size_t i = 0; i < points.size(); i++) {
     MeshVertex& vertex = vertices[i];
-    vertex = {ToVertexCoordinate(points[i].X, -256), ToVertexCoordinate(points[i].Z, 256),
-              ToVertexCoordinate(points[i].Y, 256)};
+    vertex = {ToVertexCoordinate(points[i].X, scale, -256), ToVertexCoordinate(points[i].Z, scale, 256),
+              ToVertexCoordinate(points[i].Y, scale, 256)};
     Widen(bounds.MinX, bounds.MaxX, vertex.X);
     Widen(bounds.MinY, bounds.MaxY, vertex.Y);
     Widen(bounds.MinZ, bounds.MaxZ, vertex.Z);
   }
   State.Bounds = bounds;
-  format.Encode(vertices.data(), vertices.size(), State.FrameVertices.data());
+  settings.Format->Encode(vertices.data(), vertices.size(), State.FrameVertices.data());
 }
 
 // A polygon of n corners gives n - 2 triangles, whatever its shape; one of
@@ -59,8 +60,8 @@ static void CheckCorners(const LoadedObject& object) {
   }
 }
 
-// Only a textured object gives its triangles attributes, texture numbers and
-// texture bytes.
+// Only an object that takes its surfaces gives its triangles attributes and
+// texture numbers, and texture bytes where it has coordinates.
 static void BuildTriangles(const LoadedObject& object) {
   const SurfaceTable& surfaces = State.Surfaces;
   uint8_t* record = State.FrameTriangles.data();
@@ -78,11 +79,11 @@ static void BuildTriangles(const LoadedObject& object) {
       MeshTriangle triangle{};
       for (int k = 0; k < 3; k++) triangle.VertexIndex[k] = static_cast<uint16_t>(indices[corners[k]]);
       triangle.Ordinal = static_cast<uint8_t>(j % 255);
-      if (object.Textured) {
+      if (object.TakesSurfaces) {
         if (polygon.Surface < 1) FatalError("UnrealLoadLWO: Invalid surface number!\n");
         triangle.Attributes = surfaces.Attributes[polygon.Surface - 1];
         triangle.TextureNumber = static_cast<uint8_t>(polygon.Surface - 1);
-        for (int k = 0; k < 3; k++) {
+        for (int k = 0; k < 3 && !object.CornerUVs.empty(); k++) {
           const CornerUV& uv = object.CornerUVs[polygon.FirstCorner + corners[k]];
           triangle.U[k] = ToTextureCoordinate(uv.U);
           triangle.V[k] = ToTextureCoordinate(uv.V);
@@ -96,7 +97,7 @@ static void BuildTriangles(const LoadedObject& object) {
 }
 
 std::optional<FrameCounts> UnrealLoadLWO(const char* path, const ConvertSettings& settings, const ObjectRole& role) {
-  const LoadedObject object = LoadFile(path, {settings.SplitPolygons, role.FirstObject}, State.Surfaces);
+  const LoadedObject object = LoadFile(path, {settings.SplitPolygons, role.FirstObject, settings.Scale}, State.Surfaces);
   if (!object.Points || !object.Polygons) return std::nullopt;
   const std::vector<ObjectPoint>& points = *object.Points;
   const VertexFormat& format = *settings.Format;
@@ -115,7 +116,7 @@ std::optional<FrameCounts> UnrealLoadLWO(const char* path, const ConvertSettings
   ReserveArray(State.FrameVertices, vertexBytes, "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
   State.FrameTriangles.resize(triangleBytes);
   State.FrameVertices.resize(vertexBytes);
-  BuildVertices(points, format);
+  BuildVertices(points, settings);
   if (role.FirstFrame) BuildTriangles(object);
   return FrameCounts{static_cast<uint16_t>(triangles), static_cast<uint16_t>(points.size())};
 }

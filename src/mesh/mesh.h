@@ -10,10 +10,12 @@
 #include "lwo/lwo.h"
 #include "model/model.h"
 
-// The run's choices for every frame, made once from the options.
+// The run's choices for every frame: the options', and the script's scale,
+// which is fixed before its first object.
 struct ConvertSettings {
   const VertexFormat* Format;
   bool SplitPolygons;  // -t
+  double Scale = 1.0;  // #SCALE: object units are multiplied by it
 };
 
 // Which of the run's objects is converted. The first object loaded gives
@@ -39,7 +41,8 @@ std::optional<FrameCounts> UnrealLoadLWO(const char* path, const ConvertSettings
 // c × factor in double precision, truncated toward zero; -2^63 when the
 // product is not a number or lies outside the 64-bit range.
 int64_t TruncateProduct(double c, int factor);
-int16_t ToVertexCoordinate(float c, int factor);  // low 16 bits
+// c × scale in double precision, then × factor as above, to its low 16 bits.
+int16_t ToVertexCoordinate(float c, double scale, int factor);
 uint8_t ToTextureCoordinate(double c);            // c × 255, low 8 bits
 
 // A triangle of a polygon: three of its corners, counted from 0.

@@ -35,7 +35,14 @@ static void Put(std::string& out, const char* format, ...) {
   }
 }
 
-static std::string ClassFileText(const std::string& meshName, int numFrames, const VertexFormat& format) {
+// A surface without a texture name imports nothing: no file could be opened
+// for it, and the engine's build would stop.
+static bool HasTexture(const std::optional<std::string>& name) {
+  return name && !name->empty();
+}
+
+static std::string ClassFileText(const std::string& meshName, int numFrames, const VertexFormat& format,
+                                 const ClassSettings& settings) {
   const char* mesh = meshName.c_str();
   const SequenceTable& sequences = State.Sequences;
   const SurfaceTable& surfaces = State.Surfaces;
@@ -45,9 +52,15 @@ static std::string ClassFileText(const std::string& meshName, int numFrames, con
   Put(out, rule);
   Put(out, "// %s.\n", mesh);
   Put(out, rule);
-  Put(out, "class %s expands Decoration;\n\n", mesh);
+  Put(out, "class %s expands %s;\n\n", mesh, settings.Parent.c_str());
   Put(out, "#forceexec MESH IMPORT MESH=%s ANIVFILE=Models\\%s_a.3d DATAFILE=Models\\%s_d.3d", mesh, mesh, mesh);
   if (surfaces.SurfaceCount <= 1) Put(out, " ZEROTEX=1");
+  if (const std::optional<LodSetting>& lod = settings.Lod; lod && lod->Off) {
+    Put(out, " MLOD=0");
+  } else if (lod) {
+    Put(out, " LODSTYLE=%d", lod->Style);
+    if (lod->Frame) Put(out, " LODFRAME=%d", *lod->Frame);
+  }
   Put(out, "\n\n");
   Put(out, "#forceexec MESH SEQUENCE MESH=%-16s SEQ=%-16s STARTFRAME=0   NUMFRAMES=%d\n", mesh, "All", numFrames);
   Put(out, "#forceexec MESH SEQUENCE MESH=%-16s SEQ=%-16s STARTFRAME=0   NUMFRAMES=1\n", mesh, "Still");
@@ -59,18 +72,18 @@ static std::string ClassFileText(const std::string& meshName, int numFrames, con
     Put(out, "\n");
   }
   Put(out, "\n#forceexec MESHMAP SCALE MESHMAP=%s %s\n", mesh, format.MeshScale);
-  for (int i = 0; i < surfaces.SurfaceCount; i++) {
-    const std::optional<std::string>& texture = surfaces.TextureNames[i];
-    Put(out, "#forceexec TEXTURE IMPORT NAME=%sTex%-2d FILE=Models\\%s.pcx GROUP=Skins\n", mesh, i,
-        texture ? texture->c_str() : "(null)");
-  }
   for (int i = 0; i < surfaces.SurfaceCount; i++)
-    Put(out, "#forceexec MESHMAP SETTEXTURE MESHMAP=%s NUM=%-2d TEXTURE=%sTex%d\n", mesh, i, mesh, i);
+    if (HasTexture(surfaces.TextureNames[i]))
+      Put(out, "#forceexec TEXTURE IMPORT NAME=%sTex%-2d FILE=Models\\%s.pcx GROUP=Skins\n", mesh, i,
+          surfaces.TextureNames[i]->c_str());
+  for (int i = 0; i < surfaces.SurfaceCount; i++)
+    if (HasTexture(surfaces.TextureNames[i]))
+      Put(out, "#forceexec MESHMAP SETTEXTURE MESHMAP=%s NUM=%-2d TEXTURE=%sTex%d\n", mesh, i, mesh, i);
   Put(out, "\ndefaultproperties\n");
   Put(out, "{\n");
   Put(out, "\tbStatic=False\n");
-  Put(out, "\tClass=Tavrin.%s\n", mesh);
-  Put(out, "\tMesh=Tavrin.%s\n", mesh);
+  Put(out, "\tClass=%s.%s\n", settings.Package.c_str(), mesh);
+  Put(out, "\tMesh=%s.%s\n", settings.Package.c_str(), mesh);
   Put(out, "\tDrawType=DT_Mesh\n");
   Put(out, "\tCollisionHeight=+%s\n", FormatFixed(GetCollisionHeight(), 6, 12).c_str());
   Put(out, "\tCollisionRadius=+%s\n", FormatFixed(GetCollisionRadius(), 6, 12).c_str());
@@ -78,8 +91,15 @@ static std::string ClassFileText(const std::string& meshName, int numFrames, con
   return out;
 }
 
-void WriteClassFile(const std::string& meshName, int numFrames, const VertexFormat& format) {
-  std::string text = ClassFileText(meshName, numFrames, format);
+void CheckLodFrame(const ClassSettings& settings, int numFrames) {
+  if (!settings.Lod || !settings.Lod->Frame || *settings.Lod->Frame < numFrames) return;
+  printf("    WARNING - LOD frame %d is beyond the last frame!\n", *settings.Lod->Frame);
+  State.WarningCount++;
+}
+
+void WriteClassFile(const std::string& meshName, int numFrames, const VertexFormat& format,
+                    const ClassSettings& settings) {
+  std::string text = ClassFileText(meshName, numFrames, format, settings);
   FILE* file = OpenOutputFile((meshName + ".uc").c_str(), "wb");
   if (!file || !CloseWrittenFile(file, fwrite(text.data(), 1, text.size(), file) == text.size()))
     FatalError("Can't open .UC file for writing - either the file is write-protected or the disk is full!\n");

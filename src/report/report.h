@@ -2,12 +2,31 @@
 // bounding box.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "model/model.h"
 
+// The import line's level-of-detail keys.
+struct LodSetting {
+  bool Off = false;  // MLOD=0
+  int Style = 0;     // LODSTYLE
+  std::optional<int> Frame;  // LODFRAME
+};
+
+// What a script may set in the class file.
+struct ClassSettings {
+  std::string Package = "Tavrin";
+  std::string Parent = "Decoration";
+  std::optional<LodSetting> Lod;
+};
+
 // Writes <meshName>.uc for a model of numFrames frames in the vertex format.
-void WriteClassFile(const std::string& meshName, int numFrames, const VertexFormat& format);
+void WriteClassFile(const std::string& meshName, int numFrames, const VertexFormat& format,
+                    const ClassSettings& settings);
+
+// Warns when the LOD frame lies at or beyond the model's last frame.
+void CheckLodFrame(const ClassSettings& settings, int numFrames);
 double GetCollisionHeight();
 double GetCollisionRadius();
 

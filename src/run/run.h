@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "mesh/mesh.h"
+#include "report/report.h"
 
 // The command line, read once.
 struct Options {
@@ -40,10 +41,27 @@ struct ScriptNames {
 // None when the path's last component holds no ".mfs".
 std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath);
 
-// Applies one '#' line of the script to the sequence table; numFrames is the
-// number of frames converted so far.
-void ApplyDirective(const char* line, int numFrames);
+// What a script's directives set besides its sequences.
+struct ScriptSettings {
+  double Scale = 1.0;           // #SCALE
+  ClassSettings Class;          // #PACKAGE, #EXPANDS, #LOD
+  bool ObjectLineRead = false;  // #SCALE must come before the first object line
+};
+
+// Applies one '#' line of the script: #ANIM and #FPS to the sequence table,
+// where numFrames is the number of frames converted so far, and the others
+// to settings. A bad one ends the run.
+void ApplyDirective(const char* line, int numFrames, ScriptSettings& settings);
 
 // The leading decimal number of text (sign, digits, point, exponent), 0 when
-// it has none.
+// it has none; ReadRate keeps it as a 32-bit float.
+double ReadDecimal(const char* text);
 float ReadRate(const char* text);
+
+// A name for the class file's package or parent class: an ASCII letter or
+// '_', then letters, digits or '_', at most 63 characters.
+bool IsClassName(std::string_view text);
+
+// "off", or a style of 0 to 255 and an optional frame of 0 to 65535 in
+// decimal digits, apart by blanks or tabs; none when text is neither.
+std::optional<LodSetting> ReadLod(std::string_view text);

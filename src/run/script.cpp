@@ -55,49 +55,6 @@ std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath) {
   return ScriptNames{prefix + "_d.3d", prefix + "_a.3d", std::string(lastComponent.substr(0, meshEnd))};
 }
 
-float ReadRate(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
-  const char* start = p;
-  if (*p == '+' || *p == '-') p++;
-  int digits = 0;
-  for (; *p >= '0' && *p <= '9'; p++) digits++;
-  if (*p == '.')
-    for (p++; *p >= '0' && *p <= '9'; p++) digits++;
-  if (digits == 0) return 0.0f;
-  if (*p == 'e' || *p == 'E') {
-    const char* exponent = p + 1;
-    if (*exponent == '+' || *exponent == '-') exponent++;
-    if (*exponent >= '0' && *exponent <= '9') {
-      p = exponent;
-      while (*p >= '0' && *p <= '9') p++;
-    }
-  }
-  // The span is a plain decimal number, which strtod converts exactly.
-  std::string number(start, p);
-  return static_cast<float>(strtod(number.c_str(), nullptr));
-}
-
-void ApplyDirective(const char* line, int numFrames) {
-  SequenceTable& sequences = State.Sequences;
-  if (strncmp(line + 1, "ANIM", 4) == 0) {
-    const char* name = strlen(line) > 6 ? line + 6 : "";
-    if (sequences.LastIndex + 1 >= MaxSequences)
-      FatalError("Too many animation sequences - at most 128 are allowed!\n");
-    if (HasControlCharacter(name)) FatalError("Invalid character in #ANIM name!\n");
-    sequences.LastIndex++;
-    sequences.Names[sequences.LastIndex] = name;
-    sequences.StartFrames[sequences.LastIndex] = numFrames;
-  } else if (strncmp(line + 1, "FPS", 3) == 0) {
-    if (sequences.LastIndex < 0) {
-      printf("WARNING - #FPS line before any #ANIM line ignored!\n");
-      State.WarningCount++;
-      return;
-    }
-    sequences.Rates[sequences.LastIndex] = strlen(line) > 5 ? ReadRate(line + 5) : 0.0f;
-  }
-}
-
 void ResetModelState() {
   State.Bounds = {9999999, 9999999, 9999999, -9999999, -9999999, -9999999};
   State.Surfaces.SurfaceCount = 0;
@@ -166,8 +123,9 @@ static void StoreFrame(const ScriptNames& names, const FrameCounts& counts, Fram
     FatalError("Error appending to aniv file - either the file is write-protected or the disk is full!\n");
 }
 
-void ConvertScript(const char* scriptPath, const ConvertSettings& settings) {
+void ConvertScript(const char* scriptPath, const ConvertSettings& options) {
   FrameLoop loop;
+  ScriptSettings script;
   ScriptNames names = OpenScript(scriptPath);
 
   char line[MaxLineLength + 2];
@@ -175,13 +133,14 @@ void ConvertScript(const char* scriptPath, const ConvertSettings& settings) {
     ReadScriptLine(line);
     if (line[0] == '\0' || line[0] == ';') continue;
     if (line[0] == '#') {
-      ApplyDirective(line, loop.Aniv.NumFrames);
+      ApplyDirective(line, loop.Aniv.NumFrames, script);
       continue;
     }
+    script.ObjectLineRead = true;
     if (State.DebugOutput) printf("\n");
     printf("Converting %s as frame %d...\n", line, loop.Aniv.NumFrames);
     const ObjectRole role = {loop.FirstObject, loop.Aniv.NumFrames == 0};
-    std::optional<FrameCounts> counts = UnrealLoadLWO(line, settings, role);
+    std::optional<FrameCounts> counts = UnrealLoadLWO(line, {options.Format, options.SplitPolygons, script.Scale}, role);
     loop.FirstObject = false;
     if (counts)
       StoreFrame(names, *counts, loop);
@@ -202,11 +161,12 @@ void ConvertScript(const char* scriptPath, const ConvertSettings& settings) {
     printf("\nNo files converted!\n");
     return;
   }
-  aniv.FrameSize = static_cast<uint16_t>(loop.Data.NumVertices * settings.Format->RecordSize);
+  aniv.FrameSize = static_cast<uint16_t>(loop.Data.NumVertices * options.Format->RecordSize);
   if (!UpdateAnivLength(names.AnivPath.c_str(), aniv)) FatalError("Error updating length of file!\n");
   printf("\n%d frames -- %d vertices and %d tris per frame\n", aniv.NumFrames, loop.Data.NumVertices,
          loop.Data.NumPolys);
   PrintBoundingBox();
+  CheckLodFrame(script.Class, aniv.NumFrames);
   PrintWarningSummary();
-  WriteClassFile(names.MeshName, aniv.NumFrames, *settings.Format);
+  WriteClassFile(names.MeshName, aniv.NumFrames, *options.Format, script.Class);
 }

@@ -113,8 +113,13 @@ TEST(Report, SurfaceTableExample) {
                                                                         "02  (null)                         TRANSLUCENT, NO FILTERING, \n");
   EXPECT_TRUE(c.Run.Out.ends_with("Bounding box - (-16.000,-12.000,0.000) - (20.000,12.000,24.000)\n"
                                   "    WARNING - Model not centered!\n\n1 WARNING!\n"));
+  // A surface without a texture name imports none; the others keep their numbers.
   EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec TEXTURE IMPORT NAME=sTex2"),
-            "#forceexec TEXTURE IMPORT NAME=sTex2  FILE=Models\\(null).pcx GROUP=Skins");
+            "<no line starting #forceexec TEXTURE IMPORT NAME=sTex2>");
+  EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=2"),
+            "<no line starting #forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=2>");
+  EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=1"),
+            "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=1  TEXTURE=sTex1");
 }
 
 TEST(Report, SurfaceRowsAndLabels) {
@@ -140,8 +145,11 @@ TEST(Report, SurfaceRowsAndLabels) {
                                          "11  L                              \n");
   EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec TEXTURE IMPORT NAME=sTex10"),
             "#forceexec TEXTURE IMPORT NAME=sTex10 FILE=Models\\K.pcx GROUP=Skins");
+  // An empty texture name imports nothing, as an absent one.
   EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec TEXTURE IMPORT NAME=sTex3"),
-            "#forceexec TEXTURE IMPORT NAME=sTex3  FILE=Models\\.pcx GROUP=Skins");
+            "<no line starting #forceexec TEXTURE IMPORT NAME=sTex3>");
+  EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=3"),
+            "<no line starting #forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=3>");
   EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=11"),
             "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=11 TEXTURE=sTex11");
   EXPECT_EQ(LineStarting(c.ClassFile, "#forceexec MESH IMPORT"),
@@ -152,7 +160,9 @@ TEST(Report, ZeroTexForAtMostOneSurface) {
   const std::pair<std::vector<std::string>, bool> cases[] = {{{}, true}, {{"A"}, true}, {{"A", "B"}, false}};
   for (const auto& [surfaces, zeroTex] : cases) {
     Conversion c;
-    Bytes object = Writer().Surfaces(surfaces).Points({{0, 0, 0}}).Triangles({{0, 0, 0, 0}}).Build();
+    std::vector<std::string> images(surfaces.size(), "Skin.pcx");
+    Bytes object = TexturedObject(surfaces, images, {{0, 0, 0}, {1, 0, 0}});
+    if (surfaces.empty()) object = Writer().Points({{0, 0, 0}}).Triangles({{0, 0, 0, 0}}).Build();
     Convert(c, "s.mfs", {object}, {"#0"}, "s");
     std::vector<std::string> lines = Lines(c.ClassFile);
     ASSERT_GE(lines.size(), 6u);

@@ -179,9 +179,9 @@ TEST(Lwo2, PolygonsOfOtherCornerCounts) {
   EXPECT_EQ(textures, (std::vector<int>{1, 0, 0}));  // "Default" comes after B
 }
 
-// Surfaces are the tags that name polygons, in the order of TAGS, then
-// "Default" for untagged polygons. SIDE 3 makes a surface two-sided unless
-// its name already chose masked or translucent.
+// Surfaces are the tags that name polygons or that a SURF chunk describes,
+// in the order of TAGS, then "Default" for untagged polygons. SIDE 3 makes a
+// surface two-sided unless its name already chose masked or translucent.
 TEST(Lwo2, SurfacesComeFromTagsInTheirOrder) {
   Bytes object = Lwo2Writer()
                      .Tags({"Zeta_DD", "Alpha", "Unused", "Beta_LU_NS"})
@@ -192,18 +192,20 @@ TEST(Lwo2, SurfacesComeFromTagsInTheirOrder) {
                      .PolygonTags({{2, 2}}, "COLR")  // makes no surface
                      .Surface("Alpha", lwob::Side(3))
                      .Surface("Beta_LU_NS", lwob::Side(3))
-                     .Surface("Unused", lwob::Side(3))
+                     .Surface("Unused", lwob::Side(3))  // no polygon uses it, yet it keeps its slot
+                     .Surface("Stray", lwob::Side(3))   // not in TAGS: no surface
                      .Build();
   Converted c;
   Convert(c, {object});
   ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
   EXPECT_EQ(SurfaceRows(c.Run), "00  (null)                         2-SIDED, \n"
                                 "01  (null)                         2-SIDED, \n"
-                                "02  (null)                         TRANSLUCENT, NO FILTERING, \n"
-                                "03  (null)                         \n");
+                                "02  (null)                         2-SIDED, \n"
+                                "03  (null)                         TRANSLUCENT, NO FILTERING, \n"
+                                "04  (null)                         \n");
   std::vector<int> textures;
   for (const Triangle& t : c.Triangles) textures.push_back(t.Rest[8]);
-  EXPECT_EQ(textures, (std::vector<int>{2, 0, 3, 1}));
+  EXPECT_EQ(textures, (std::vector<int>{3, 0, 4, 1}));
   EXPECT_EQ(c.Triangles[0].Rest[0], 2 | 128);
 
   // Sixteen surfaces fit.
@@ -264,6 +266,11 @@ TEST(Lwo2, TextureCoordinateSources) {
        lwob::Concat({Block({.Enabled = 0, .Projection = 0}), Block({.Channel = "BUMP", .Projection = 0}),
                      Block({.Map = "Second"}), Block({.Map = "First"})}),
        second},
+      // A block that neither names a clip nor is UV projected is no image.
+      {"a planar block whose IMAG names no clip", Block({.Projection = 0, .Clip = 7, .Map = "Second"}), first},
+      {"IMAG 0 names no clip", Block({.Projection = 0, .Clip = 0, .Map = "Second"}), first},
+      {"the first block that names a clip or is UV projected",
+       lwob::Concat({Block({.Projection = 0, .Clip = 7}), Block({.Map = "Second"})}), second},
   };
   for (const Case& c : cases) {
     std::unique_ptr<Converted> converted = OneTriangle(c.Surface);
@@ -272,6 +279,58 @@ TEST(Lwo2, TextureCoordinateSources) {
     EXPECT_EQ(UVs(converted->Triangles[0]), c.Expected) << c.Name;
     EXPECT_EQ(converted->Run.Out.find("not UV mapped"), std::string::npos) << c.Name;
   }
+}
+
+// The file's first map is the first that a VMAP or a VMAD chunk names.
+TEST(Lwo2, FirstMapMayBeACornerMap) {
+  Lwo2Writer object;
+  object.Tags({"S"})
+      .Points({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}})
+      .Polygons({{0, 1, 2}})
+      .PolygonTags({{0, 0}})
+      .CornerMap("Corners", {{1, 0, 0.5f, 0.75f}})
+      .VertexMap("Points", {{0, 0.25f, 0.25f}, {1, 0.25f, 0.25f}, {2, 0.25f, 0.25f}});
+  Converted c;
+  Convert(c, {object.Build()});
+  ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
+  EXPECT_EQ(UVs(c.Triangles[0]), (std::vector<int>{0, 255, 127, 63, 0, 255}));
+}
+
+// Without any texture map, every triangle still takes its surface's slot and
+// attribute byte; its texture bytes are 0.
+TEST(Lwo2, SurfacesWithoutAMapKeepTheirSlotsAndAttributes) {
+  Bytes object = Lwo2Writer()
+                     .Tags({"Body", "Glass_LU", "Visor"})
+                     .Points(Square)
+                     .Polygons({{0, 1, 2}, {0, 2, 3}, {1, 2, 3}, {0, 1, 3}})
+                     .PolygonTags({{0, 1}, {1, 0}, {2, 2}})
+                     .Surface("Visor", lwob::Side(3))
+                     .Build();
+  Converted c;
+  Convert(c, {object});
+  ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
+  EXPECT_EQ(SurfaceRows(c.Run), "00  (null)                         \n"
+                                "01  (null)                         TRANSLUCENT, \n"
+                                "02  (null)                         2-SIDED, \n"
+                                "03  (null)                         \n");
+  std::vector<std::vector<int>> rests;
+  for (const Triangle& t : c.Triangles) rests.push_back(t.Rest);
+  EXPECT_EQ(rests, (std::vector<std::vector<int>>{{2, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+                                                  {0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+                                                  {1, 2, 0, 0, 0, 0, 0, 0, 2, 0},
+                                                  {0, 3, 0, 0, 0, 0, 0, 0, 3, 0}}));
+  EXPECT_NE(c.Run.Out.find(NoTextureWarning), std::string::npos);
+}
+
+// When the first object gives no frame, the base frame is read without
+// surfaces: its triangles keep 0 in both bytes.
+TEST(Lwo2, BaseFrameWithoutSurfacesKeepsZeroBytes) {
+  Bytes noFrame = Lwo2Writer().Tags({"A"}).Points(Square).Build();
+  Bytes object = Lwo2Writer().Tags({"A_DD"}).Points(Square).Polygons({{0, 1, 2}}).PolygonTags({{0, 0}}).Build();
+  Converted c;
+  Convert(c, {noFrame, object});
+  ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
+  EXPECT_EQ(c.Triangles[0].Rest, (std::vector<int>(10, 0)));
 }
 
 TEST(Lwo2, CornerValuesOverrideThePointsOfTheirMap) {
@@ -299,9 +358,10 @@ TEST(Lwo2, OtherProjectionsGiveNoCoordinatesAndAWarning) {
 TEST(Lwo2, TextureNamesFromClips) {
   using lwob::SubChunk;
   struct Case {
-    Bytes Clip;      // the sub-chunks of CLIP 1
+    Bytes Clip;      // the sub-chunks of the CLIP
     uint32_t Image;  // the block's IMAG
     std::string Row;
+    uint32_t Index = 1;  // the CLIP's
   };
   const Case cases[] = {
       {SubChunk("STIL", lwob::String("C:\\Art\\Skins\\Body.old.tga")), 1, "Body"},
@@ -311,8 +371,9 @@ TEST(Lwo2, TextureNamesFromClips) {
       {SubChunk("STIL", lwob::String("")), 1, ""},
       {lwob::Concat({SubChunk("ISEQ", Bytes(8, 0)), SubChunk("STIL", lwob::String("x.png"))}), 1, "(null)"},
       {SubChunk("XREF", Bytes(6, 0)), 1, "(null)"},
-      {SubChunk("STIL", lwob::String("x.png")), 0, "(null)"},
+      {SubChunk("STIL", lwob::String("x.png")), 0, "(null)"},  // no CLIP 0
       {SubChunk("STIL", lwob::String("x.png")), 2, "(null)"},  // no CLIP 2
+      {SubChunk("STIL", lwob::String("Zero.png")), 0, "Zero", 0},  // clips numbered from 0
   };
   for (const Case& c : cases) {
     Bytes object = Lwo2Writer()
@@ -321,7 +382,7 @@ TEST(Lwo2, TextureNamesFromClips) {
                        .VertexMap("Map", {{0, 0.5f, 0.5f}})
                        .Polygons({{0, 1, 2}})
                        .PolygonTags({{0, 0}})
-                       .Clip(1, c.Clip)
+                       .Clip(c.Index, c.Clip)
                        .Surface("S", lwob::Block({.Clip = c.Image}))
                        .Build();
     Converted converted;

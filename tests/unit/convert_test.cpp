@@ -25,7 +25,26 @@ TEST(Convert, VertexCoordinatesTruncateAndWrap) {
       {200.0f, 256, -14336}, {-200.0f, 256, 14336}, {1e10f, 256, 0},       {NAN, 256, 0},
       {INFINITY, 256, 0},   {-INFINITY, -256, 0},   {3.0e38f, 256, 0},     {1.0e-45f, 256, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(ToVertexCoordinate(c.Value, c.Factor), c.Expected) << c.Value << " x " << c.Factor;
+  for (const Case& c : cases)
+    EXPECT_EQ(ToVertexCoordinate(c.Value, 1.0, c.Factor), c.Expected) << c.Value << " x " << c.Factor;
+}
+
+// The scale multiplies the float in double precision before the factor:
+// 10.390625 x 0.7 is 7.2734374999..., 1861.99... units, where a product in
+// single precision would round up to 1862.
+TEST(Convert, ScaledCoordinatesUseTheDoubleProduct) {
+  struct Case {
+    float Value;
+    double Scale;
+    int16_t Expected;
+  };
+  const Case cases[] = {
+      {10.390625f, 0.7, 1861},   {-10.390625f, 0.7, -1861}, {1.0f, 0.00390625, 1},  {1.0f, 0.003, 0},
+      {64.0f, 2.0, -32768},      {100.0f, 2.0, -14336},     {1.0f, 1e-300, 0},      {3.0e38f, 1e10, 0},
+      {0.5f, 1.0 / 3, 42},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToVertexCoordinate(c.Value, c.Scale, 256), c.Expected) << c.Value << " x " << c.Scale;
 }
 
 TEST(Convert, ProductOutside64BitsGivesLowestValue) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/state.h"
 #include "run/run.h"
 
@@ -59,11 +61,12 @@ class Directives : public testing::Test {
     State = RunState{};
     State.Sequences.LastIndex = -1;
   }
+  ScriptSettings Settings;
 };
 
 TEST_F(Directives, AnimOpensSequenceAtCurrentFrame) {
   for (const char* line : {"#ANIM Walk", "#ANIM", "#ANIMATE x", "#ANIM  Run  ", "#anim skipped", "#other"})
-    ApplyDirective(line, 3);
+    ApplyDirective(line, 3, Settings);
   ASSERT_EQ(State.Sequences.LastIndex, 3);
   EXPECT_EQ(State.Sequences.Names[0], "Walk");
   EXPECT_EQ(State.Sequences.Names[1], "");
@@ -74,11 +77,66 @@ TEST_F(Directives, AnimOpensSequenceAtCurrentFrame) {
 
 TEST_F(Directives, FpsSetsLastSequenceRate) {
   for (const char* line : {"#ANIM Walk", "#FPS 15", "#ANIM Run", "#FPS 12.5 frames", "#FPS 30", "#ANIM Idle", "#FPS"})
-    ApplyDirective(line, 0);  // #FPS 30 replaces #FPS 12.5
+    ApplyDirective(line, 0, Settings);  // #FPS 30 replaces #FPS 12.5
   EXPECT_EQ(State.Sequences.Rates[0], 15.0f);
   EXPECT_EQ(State.Sequences.Rates[1], 30.0f);
   EXPECT_EQ(State.Sequences.Rates[2], 0.0f);
-  ApplyDirective("#FPSx12", 0);  // any character after the keyword is skipped
+  ApplyDirective("#FPSx12", 0, Settings);  // any character after the keyword is skipped
   EXPECT_EQ(State.Sequences.Rates[2], 12.0f);
   EXPECT_EQ(State.WarningCount, 0);
+}
+
+TEST_F(Directives, ClassFileSettingsLaterLinesReplaceEarlier) {
+  for (const char* line : {"#PACKAGE First", "#PACKAGE\t MyGame_2 \t", "#EXPANDS Pawn", "#EXPANDSxActor",
+                           "#SCALE 0.5", "#SCALE 2.54 cm", "#LOD 3 12", "#LOD 1", "#package Lower"})
+    ApplyDirective(line, 0, Settings);
+  EXPECT_EQ(Settings.Class.Package, "MyGame_2");
+  EXPECT_EQ(Settings.Class.Parent, "Actor");  // the character after the keyword is skipped
+  EXPECT_EQ(Settings.Scale, 2.54);
+  ASSERT_TRUE(Settings.Class.Lod);
+  EXPECT_FALSE(Settings.Class.Lod->Off);
+  EXPECT_EQ(Settings.Class.Lod->Style, 1);
+  EXPECT_FALSE(Settings.Class.Lod->Frame);
+  ApplyDirective("#LOD off ", 0, Settings);
+  EXPECT_TRUE(Settings.Class.Lod->Off);
+  EXPECT_EQ(State.Sequences.LastIndex, -1);
+}
+
+TEST(DirectiveArguments, ClassNames) {
+  for (const char* name : {"A", "_", "Tavrin", "My_Game2", "_9"}) EXPECT_TRUE(IsClassName(name)) << name;
+  EXPECT_TRUE(IsClassName(std::string(63, 'x')));
+  EXPECT_FALSE(IsClassName(std::string(64, 'x')));
+  for (const char* name : {"", "9Lives", "My Game", "Game.Pkg", "Spiel\xC3\xA4", "A-B", "x\t"})
+    EXPECT_FALSE(IsClassName(name)) << name;
+}
+
+TEST(DirectiveArguments, LodSettings) {
+  struct Case {
+    const char* Text;
+    bool Valid, Off = false;
+    int Style = 0;
+    int Frame = -1;  // -1: none
+  };
+  const Case cases[] = {
+      {"off", true, true, 0, -1},      {"0", true, false, 0, -1},      {"255", true, false, 255, -1},
+      {"7 65535", true, false, 7, 65535}, {"007\t \t12", true, false, 7, 12},
+      {"256", false},  {"1 65536", false}, {"-1", false},  {"+1", false},    {"1 2 3", false},
+      {"Off", false},  {"off 1", false},   {"", false},    {"1.5", false},   {"99999999999999999999", false},
+      {"1 x", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<LodSetting> lod = ReadLod(c.Text);
+    ASSERT_EQ(lod.has_value(), c.Valid) << c.Text;
+    if (!lod) continue;
+    EXPECT_EQ(lod->Off, c.Off) << c.Text;
+    EXPECT_EQ(lod->Style, c.Style) << c.Text;
+    EXPECT_EQ(lod->Frame.value_or(-1), c.Frame) << c.Text;
+  }
+}
+
+TEST(DirectiveArguments, ScaleReadsLikeARateInDoublePrecision) {
+  EXPECT_EQ(ReadDecimal("0.1"), 0.1);  // not 0.1f
+  EXPECT_EQ(ReadDecimal(" 1e-300 m"), 1e-300);
+  EXPECT_EQ(ReadDecimal("1e400"), HUGE_VAL);
+  EXPECT_EQ(ReadRate("0.1"), 0.1f);
 }
