@@ -8,9 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModelBytes files;
   std::string classText;
-  SplitPreviewInput(data, size, files.Data, files.Aniv, classText);
-  files.DataName = "m_d.3d";
-  files.AnivName = "m_a.3d";
+  SplitPreviewInput(data, size, files.Data.Bytes, files.Aniv.Bytes, classText);
+  files.Data = {"m_d.3d", files.Data.Bytes.size(), files.Data.Bytes};
+  files.Aniv = {"m_a.3d", files.Aniv.Bytes.size(), files.Aniv.Bytes};
   Model model;
   std::string error;
   if (ParseModel(files, model, error)) ReadSequences(classText, model.FrameCount);

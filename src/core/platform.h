@@ -12,7 +12,8 @@
 // arguments in UTF-8.
 void StartProcess(int& argc, char**& argv);
 
-// Opens a file for binary reading; a directory is not a file that opens.
+// Opens a regular file for binary reading, without waiting: a directory, a
+// FIFO, a socket or a device does not open.
 FILE* OpenInputFile(const char* path);
 
 // Opens a path as written on Windows, where '\' separates directories as

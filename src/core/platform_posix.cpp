@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,14 +11,18 @@
 
 void StartProcess(int&, char**&) {}
 
+// Opened without waiting, so that a FIFO without a writer cannot hold the run
+// up; then only a regular file is kept.
 FILE* OpenInputFile(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (!file) return nullptr;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat info;
-  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-    fclose(file);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
     return nullptr;
   }
+  FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
   return file;
 }
 

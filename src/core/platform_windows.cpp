@@ -65,11 +65,14 @@ void StartProcess(int& argc, char**& argv) {
   argv = pointers.data();
 }
 
+// Only a regular file is kept, judged by the opened handle and not by the
+// name: CON, NUL and COM1 are devices, with any extension.
 FILE* OpenInputFile(const char* path) {
   FILE* file = _wfopen(Wide(path).c_str(), L"rb");
   if (!file) return nullptr;
   struct _stat64 info;
-  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFDIR)) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (GetFileType(handle) != FILE_TYPE_DISK || _fstat64(_fileno(file), &info) != 0 || !(info.st_mode & _S_IFREG)) {
     fclose(file);
     return nullptr;
   }

@@ -97,19 +97,28 @@ struct Model {
   std::vector<MeshVertex> Vertices;  // frame after frame
 };
 
-// The model files' bytes, each with a name for messages.
+// A model file as read: a name for messages, its length, and its bytes:
+// all of them when its length is the one that its header announces, else
+// no more than its header.
+struct ModelFile {
+  std::string Name;
+  uint64_t Length = 0;
+  std::string Bytes;
+};
+
 struct ModelBytes {
-  std::string DataName, Data;
-  std::string AnivName, Aniv;
+  ModelFile Data, Aniv;
 };
 
 // Checks every size and index before it is used: the files may be damaged
 // or not ours. On failure returns false with a one-line reason in error.
 bool ParseModel(const ModelBytes& files, Model& model, std::string& error);
 
-// Reads and parses <prefix>_d.3d and <prefix>_a.3d.
+// Reads and parses <prefix>_d.3d and <prefix>_a.3d, each only when it is a
+// regular file, and reading no more than its header announces.
 bool ReadModel(const std::string& prefix, Model& model, std::string& error);
 
 // The text of the model's class file, <prefix>.uc beside the model files or
-// else <mesh>.uc in the current directory; empty when there is none.
+// else <mesh>.uc in the current directory; empty when there is none, or it
+// is no regular file.
 std::string ReadClassText(const std::string& prefix);

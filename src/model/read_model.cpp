@@ -1,5 +1,8 @@
 // Reading a model back from its files. Every size and index is checked
-// before it is used: the files may be damaged or not ours.
+// before it is used: the files may be damaged or not ours. A file is read
+// only as far as its header announces, so a link to a device or a huge file
+// is refused before it is read.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/platform.h"
@@ -9,50 +12,71 @@ static const uint8_t* Bytes(const std::string& text, size_t offset) {
   return reinterpret_cast<const uint8_t*>(text.data()) + offset;
 }
 
-static bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  FILE* file = OpenInputFile(path.c_str());
-  if (!file) {
+static uint64_t DataFileSize(const uint8_t* header) {
+  return DataHeaderSize + uint64_t(LoadDataHeader(header).NumPolys) * TriangleRecordSize;
+}
+
+static uint64_t AnivFileSize(const uint8_t* header) {
+  const AnivHeader aniv = LoadAnivHeader(header);
+  return AnivHeaderSize + uint64_t(aniv.NumFrames) * aniv.FrameSize;
+}
+
+// Appends count bytes of the file to bytes; false when they cannot be read.
+static bool Append(FILE* file, uint64_t count, std::string& bytes) {
+  const size_t start = bytes.size();
+  bytes.resize(start + count);
+  return count == 0 || fread(bytes.data() + start, 1, count, file) == count;
+}
+
+static bool ReadModelFile(const std::string& path, size_t headerSize, uint64_t (*announced)(const uint8_t*),
+                          ModelFile& file, std::string& error) {
+  FILE* stream = OpenInputFile(path.c_str());
+  if (!stream) {
     error = path + ": cannot be opened";
     return false;
   }
-  bytes.clear();
-  char buffer[65536];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  bool read = !ferror(file);
-  fclose(file);
+  file = {path, 0, ""};
+  const int64_t length = GetFileLength(stream);
+  bool read = length >= 0;
+  if (read) {
+    file.Length = static_cast<uint64_t>(length);
+    read = Append(stream, std::min<uint64_t>(file.Length, headerSize), file.Bytes);
+  }
+  if (read && file.Length >= headerSize && announced(Bytes(file.Bytes, 0)) == file.Length)
+    read = Append(stream, file.Length - headerSize, file.Bytes);
+  fclose(stream);
   if (!read) error = path + ": cannot be read";
   return read;
 }
 
-static bool HasHeader(const std::string& path, const std::string& bytes, size_t headerSize, std::string& error) {
-  if (bytes.size() >= headerSize) return true;
-  error = path + ": too short for its " + std::to_string(headerSize) + "-byte header";
+static bool HasHeader(const ModelFile& file, size_t headerSize, std::string& error) {
+  if (file.Length >= headerSize) return true;
+  error = file.Name + ": too short for its " + std::to_string(headerSize) + "-byte header";
   return false;
 }
 
 // The file holds exactly the records its header counts.
-static bool HoldsRecords(const std::string& path, const std::string& bytes, size_t headerSize, size_t count,
-                         size_t recordSize, const char* noun, std::string& error) {
-  size_t expected = headerSize + count * recordSize;
-  if (bytes.size() == expected) return true;
-  error = path + ": " + std::to_string(bytes.size()) + " bytes, but its " + std::to_string(count) + " " + noun +
+static bool HoldsRecords(const ModelFile& file, uint64_t (*announced)(const uint8_t*), size_t count, const char* noun,
+                         std::string& error) {
+  const uint64_t expected = announced(Bytes(file.Bytes, 0));
+  if (file.Length == expected) return true;
+  error = file.Name + ": " + std::to_string(file.Length) + " bytes, but its " + std::to_string(count) + " " + noun +
           " need " + std::to_string(expected);
   return false;
 }
 
-static bool ReadTriangles(const std::string& path, const std::string& bytes, Model& model, std::string& error) {
-  if (!HasHeader(path, bytes, DataHeaderSize, error)) return false;
-  const DataHeader header = LoadDataHeader(Bytes(bytes, 0));
+static bool ReadTriangles(const ModelFile& file, Model& model, std::string& error) {
+  if (!HasHeader(file, DataHeaderSize, error)) return false;
+  const DataHeader header = LoadDataHeader(Bytes(file.Bytes, 0));
   model.VertexCount = header.NumVertices;
-  if (!HoldsRecords(path, bytes, DataHeaderSize, header.NumPolys, TriangleRecordSize, "triangles", error))
-    return false;
+  if (!HoldsRecords(file, DataFileSize, header.NumPolys, "triangles", error)) return false;
   model.Triangles.resize(header.NumPolys);
   for (size_t j = 0; j < model.Triangles.size(); j++) {
     MeshTriangle& triangle = model.Triangles[j];
-    triangle = LoadTriangle(Bytes(bytes, DataHeaderSize + j * TriangleRecordSize));
+    triangle = LoadTriangle(Bytes(file.Bytes, DataHeaderSize + j * TriangleRecordSize));
     for (uint16_t corner : triangle.VertexIndex) {
       if (corner < model.VertexCount) continue;
-      error = path + ": triangle " + std::to_string(j) + " uses vertex " + std::to_string(corner) + " of " +
+      error = file.Name + ": triangle " + std::to_string(j) + " uses vertex " + std::to_string(corner) + " of " +
               std::to_string(model.VertexCount);
       return false;
     }
@@ -61,48 +85,57 @@ static bool ReadTriangles(const std::string& path, const std::string& bytes, Mod
 }
 
 // The frame size tells the vertex format.
-static bool ReadFrames(const std::string& path, const std::string& bytes, Model& model, std::string& error) {
-  if (!HasHeader(path, bytes, AnivHeaderSize, error)) return false;
-  const AnivHeader header = LoadAnivHeader(Bytes(bytes, 0));
+static bool ReadFrames(const ModelFile& file, Model& model, std::string& error) {
+  if (!HasHeader(file, AnivHeaderSize, error)) return false;
+  const AnivHeader header = LoadAnivHeader(Bytes(file.Bytes, 0));
   const size_t vertices = model.VertexCount;
   model.Format = nullptr;
   for (const VertexFormat* format : {&HighPrecisionVertices, &PackedVertices})
     if (!model.Format && header.FrameSize == format->RecordSize * vertices) model.Format = format;
   if (!model.Format) {
-    error = path + ": frame size " + std::to_string(header.FrameSize) + " is not " +
+    error = file.Name + ": frame size " + std::to_string(header.FrameSize) + " is not " +
             std::to_string(HighPrecisionVertices.RecordSize) + " x " + std::to_string(vertices) + " or " +
             std::to_string(PackedVertices.RecordSize) + " x " + std::to_string(vertices) + " vertices";
     return false;
   }
   if (header.NumFrames == 0) {
-    error = path + ": holds no frames";
+    error = file.Name + ": holds no frames";
     return false;
   }
-  if (!HoldsRecords(path, bytes, AnivHeaderSize, header.NumFrames, header.FrameSize, "frames", error)) return false;
+  if (!HoldsRecords(file, AnivFileSize, header.NumFrames, "frames", error)) return false;
   model.FrameCount = header.NumFrames;
   model.Vertices.resize(size_t(header.NumFrames) * vertices);
   const size_t recordSize = model.Format->RecordSize;
   for (size_t i = 0; i < model.Vertices.size(); i++)
-    model.Vertices[i] = model.Format->Decode(Bytes(bytes, AnivHeaderSize + i * recordSize));
+    model.Vertices[i] = model.Format->Decode(Bytes(file.Bytes, AnivHeaderSize + i * recordSize));
   return true;
 }
 
 bool ParseModel(const ModelBytes& files, Model& model, std::string& error) {
-  return ReadTriangles(files.DataName, files.Data, model, error) && ReadFrames(files.AnivName, files.Aniv, model, error);
+  return ReadTriangles(files.Data, model, error) && ReadFrames(files.Aniv, model, error);
 }
 
 bool ReadModel(const std::string& prefix, Model& model, std::string& error) {
   ModelBytes files;
-  files.DataName = prefix + "_d.3d";
-  files.AnivName = prefix + "_a.3d";
-  return ReadWholeFile(files.DataName, files.Data, error) && ReadWholeFile(files.AnivName, files.Aniv, error) &&
+  return ReadModelFile(prefix + "_d.3d", DataHeaderSize, DataFileSize, files.Data, error) &&
+         ReadModelFile(prefix + "_a.3d", AnivHeaderSize, AnivFileSize, files.Aniv, error) &&
          ParseModel(files, model, error);
+}
+
+static bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  FILE* file = OpenInputFile(path.c_str());
+  if (!file) return false;
+  const int64_t length = GetFileLength(file);
+  bytes.clear();
+  const bool read = length >= 0 && Append(file, static_cast<uint64_t>(length), bytes);
+  fclose(file);
+  return read;
 }
 
 std::string ReadClassText(const std::string& prefix) {
   size_t slash = prefix.find_last_of("/\\");
   std::string mesh = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
-  std::string text, ignored;
-  if (!ReadWholeFile(prefix + ".uc", text, ignored) && !ReadWholeFile(mesh + ".uc", text, ignored)) text.clear();
+  std::string text;
+  if (!ReadWholeFile(prefix + ".uc", text) && !ReadWholeFile(mesh + ".uc", text)) text.clear();
   return text;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -56,29 +57,66 @@ TEST(Faults, DirectoriesWithoutWritePermission) {
   }
 }
 
-// The object is there for frame 0 and gone when the script names it again:
-// the script is a pipe, and the second line is written only after the first
-// frame's files exist and the object has been deleted.
+// The object is there for the first frames and gone when the script names
+// it again: a thread deletes it as soon as the first frame's files exist.
 TEST(Faults, ObjectThatDisappearsBetweenFrames) {
   TempDir dir;
   WriteFile(dir / "a.lwo", Tetrahedron());
-  ASSERT_EQ(mkfifo((dir / "s.mfs").c_str(), 0600), 0);
-  std::thread feeder([&] {
-    std::ofstream script(dir / "s.mfs");
-    script << "MDLFAB\na.lwo\n" << std::flush;
-    for (int i = 0; i < 500 && !fs::exists(dir / "s_a.3d"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WriteFile(dir / "s.mfs", Script(std::vector<std::string>(60000, "a.lwo")));
+  std::thread remover([&] {
+    for (int i = 0; i < 20000 && !fs::exists(dir / "s_a.3d"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     fs::remove(dir / "a.lwo");
-    script << "a.lwo\n";
   });
   RunResult run = RunMdlfab(dir, {"s.mfs"});
-  feeder.join();
-  EXPECT_EQ(run.Out, Start + "Converting a.lwo as frame 0...\nConverting a.lwo as frame 1...\n"
-                             "LoadFile: Error opening LWO!\n\n");
+  remover.join();
+  // Every line but the last one converted a frame.
+  size_t frames = 0;
+  for (size_t at = 0; (at = run.Out.find("Converting a.lwo", at)) != std::string::npos; at++) frames++;
+  ASSERT_GE(frames, 2u) << run.Out;
+  frames--;
+  EXPECT_TRUE(run.Out.ends_with("Converting a.lwo as frame " + std::to_string(frames) +
+                                "...\nLoadFile: Error opening LWO!\n\n"))
+      << run.Out.substr(run.Out.size() - 200);
   EXPECT_EQ(run.Status, 255);
   EXPECT_EQ(fs::file_size(dir / "s_d.3d"), 48u + 4 * 16);
-  EXPECT_EQ(ReadFile(dir / "s_a.3d").size(), 4u + 4 * 8);
+  std::string aniv = ReadFile(dir / "s_a.3d");
+  EXPECT_EQ(aniv.size(), 4u + frames * 4 * 8);
+  EXPECT_EQ(aniv.substr(0, 4), Le16({1, 0}));
   EXPECT_FALSE(fs::exists(dir / "s.uc"));
+}
+
+// Only regular files are read: a FIFO without a writer, or a device, ends
+// the run as a missing file does, and holds nothing up.
+TEST(Faults, FifosAndDevicesAreNoFiles) {
+  SKIP_FOR_WINDOWS_BUILD("makes FIFOs and links to devices");
+  struct Case {
+    std::string Script, Object;  // what s.mfs and a.lwo are: "fifo", "zero", "null" or "file"
+    std::string Out;
+  };
+  const Case cases[] = {
+      {"fifo", "file", "Can't open scriptfile!\n\n"},
+      {"null", "file", "Can't open scriptfile!\n\n"},
+      {"file", "fifo", "Parsing script s.mfs...\nConverting a.lwo as frame 0...\nLoadFile: Error opening LWO!\n\n"},
+      {"file", "zero", "Parsing script s.mfs...\nConverting a.lwo as frame 0...\nLoadFile: Error opening LWO!\n\n"},
+  };
+  const Bytes tetrahedron = Tetrahedron();
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto make = [&](const std::string& kind, const std::string& name, const std::string& content) {
+      if (kind == "fifo") {
+        ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+      } else if (kind == "file") {
+        WriteFile(dir / name, content);
+      } else {
+        fs::create_symlink("/dev/" + kind, dir / name);
+      }
+    };
+    make(c.Script, "s.mfs", Script({"a.lwo"}));
+    make(c.Object, "a.lwo", std::string(tetrahedron.begin(), tetrahedron.end()));
+    RunResult run = RunProgram(MDLFAB_PATH, dir.Path(), {"s.mfs"}, "", -1, 10);
+    EXPECT_EQ(run.Out, Banner + c.Out) << c.Script << " " << c.Object;
+    EXPECT_EQ(run.Status, 255);
+  }
 }
 
 TEST(Faults, ObjectThatIsADirectoryKeepsEarlierFrames) {

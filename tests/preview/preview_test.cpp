@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -353,6 +354,32 @@ TEST(Preview, DirectoryIsNoModelFile) {
   RunResult run = RunPreview(dir, {"m"});
   EXPECT_EQ(run.Err, "mdlfab-preview: m_d.3d: cannot be opened\n");
   EXPECT_EQ(run.Status, 255);
+}
+
+// Only regular files are read: a FIFO or a device as a model file ends the
+// run as a missing one does, and as a class file is passed over.
+TEST(Preview, FifosAndDevicesAreNoModelFiles) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"fifo", "mdlfab-preview: m_a.3d: cannot be opened\n"},
+      {"zero", "mdlfab-preview: m_a.3d: cannot be opened\n"},
+  };
+  for (const auto& [kind, error] : cases) {
+    TempDir dir;
+    WriteModel(dir, {}, {{{0, 0, 0}}});
+    fs::remove(dir / "m_a.3d");
+    if (kind == "fifo")
+      ASSERT_EQ(mkfifo((dir / "m_a.3d").c_str(), 0600), 0);
+    else
+      fs::create_symlink("/dev/zero", dir / "m_a.3d");
+    RunResult run = RunProgram(MDLFAB_PREVIEW_PATH, dir.Path(), {"m"}, "", -1, 10);
+    EXPECT_EQ(run.Err, error) << kind;
+    EXPECT_EQ(run.Status, 255) << kind;
+  }
+  TempDir dir;
+  WriteModel(dir, {}, {{{0, 0, 0}}});
+  ASSERT_EQ(mkfifo((dir / "m.uc").c_str(), 0600), 0);
+  RunResult run = RunProgram(MDLFAB_PREVIEW_PATH, dir.Path(), {"m"}, "", -1, 10);
+  EXPECT_EQ(run.Status, 0) << run.Err;
 }
 
 TEST(Preview, OversizedSheetIsRefused) {
