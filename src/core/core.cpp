@@ -8,8 +8,6 @@
 
 void (*FatalErrorHook)() = nullptr;
 
-constexpr int FatalStatus = 255;
-
 void FatalError(const char* message) {
   printf("%s\n", message);
   if (State.Script) {

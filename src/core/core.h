@@ -2,14 +2,19 @@
 // pause at exit, the warning summary and the checks on outside input.
 #pragma once
 
+#include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "core/state.h"
 
+// The exit status of a run that failed.
+constexpr int FatalStatus = 255;
+
 // Prints the message and a line end, closes the script, releases the frame,
-// pauses when asked and ends the process with status 255.
+// pauses when asked and ends the process with FatalStatus.
 [[noreturn]] void FatalError(const char* message);
 
 // Called by FatalError in place of ending the process, when set. A harness
@@ -25,13 +30,17 @@ void PrintWarningSummary();
 // file must not break its lines.
 bool HasControlCharacter(std::string_view text);
 
-// Gives array room for count more elements in one allocation, ending the
-// run with message when memory runs out.
+// Gives array room for count more elements, ending the run with message when
+// memory runs out. It grows at least twofold, so that arrays filled chunk by
+// chunk are copied a logarithmic number of times.
 template <class T>
 void ReserveMore(std::vector<T>& array, size_t count, const char* message) {
+  if (array.size() + count <= array.capacity()) return;
   try {
-    array.reserve(array.size() + count);
+    array.reserve(std::max(array.size() + count, 2 * array.capacity()));
   } catch (const std::bad_alloc&) {
+    FatalError(message);
+  } catch (const std::length_error&) {
     FatalError(message);
   }
 }

@@ -60,6 +60,8 @@ int RunMain(int argc, char** argv) {
   if (options.UnknownOption) FatalError("Unknown command line option!");
 
   FreeFrameBuffers();
-  ConvertScript(options.ScriptPath, options.Convert);
-  return WaitForKey();
+  const bool converted = ConvertScript(options.ScriptPath, options.Convert);
+  const int key = WaitForKey();
+  // A batch that checks the status must not take a run without frames for done.
+  return converted ? key : FatalStatus;
 }

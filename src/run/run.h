@@ -26,8 +26,8 @@ Options ReadOptions(int argc, char** argv);
 int RunMain(int argc, char** argv);
 
 // Reads the script, converts every frame, writes the model files and report.
-// Returns only after a normal finish.
-void ConvertScript(const char* scriptPath, const ConvertSettings& settings);
+// Returns only after a normal finish: whether it converted a frame.
+bool ConvertScript(const char* scriptPath, const ConvertSettings& settings);
 
 void ResetModelState();
 

@@ -123,7 +123,7 @@ static void StoreFrame(const ScriptNames& names, const FrameCounts& counts, Fram
     FatalError("Error appending to aniv file - either the file is write-protected or the disk is full!\n");
 }
 
-void ConvertScript(const char* scriptPath, const ConvertSettings& options) {
+bool ConvertScript(const char* scriptPath, const ConvertSettings& options) {
   FrameLoop loop;
   ScriptSettings script;
   ScriptNames names = OpenScript(scriptPath);
@@ -142,10 +142,13 @@ void ConvertScript(const char* scriptPath, const ConvertSettings& options) {
     const ObjectRole role = {loop.FirstObject, loop.Aniv.NumFrames == 0};
     std::optional<FrameCounts> counts = UnrealLoadLWO(line, {options.Format, options.SplitPolygons, script.Scale}, role);
     loop.FirstObject = false;
-    if (counts)
+    if (counts) {
       StoreFrame(names, *counts, loop);
-    else
+    } else {
+      // The animation is a frame shorter than the script says.
       printf("Can't read %s!\n", line);
+      State.WarningCount++;
+    }
     FreeFrameBuffers();
   }
 
@@ -159,7 +162,7 @@ void ConvertScript(const char* scriptPath, const ConvertSettings& options) {
   AnivHeader& aniv = loop.Aniv;
   if (aniv.NumFrames == 0) {
     printf("\nNo files converted!\n");
-    return;
+    return false;
   }
   aniv.FrameSize = static_cast<uint16_t>(loop.Data.NumVertices * options.Format->RecordSize);
   if (!UpdateAnivLength(names.AnivPath.c_str(), aniv)) FatalError("Error updating length of file!\n");
@@ -167,6 +170,9 @@ void ConvertScript(const char* scriptPath, const ConvertSettings& options) {
          loop.Data.NumPolys);
   PrintBoundingBox();
   CheckLodFrame(script.Class, aniv.NumFrames);
-  PrintWarningSummary();
+  // Written before the verdict, so that a class file that cannot be written
+  // never follows a "Success!".
   WriteClassFile(names.MeshName, aniv.NumFrames, *options.Format, script.Class);
+  PrintWarningSummary();
+  return true;
 }

@@ -39,15 +39,21 @@ TEST(CommandLine, DebugOptionAddsEmptyLineBeforeProgress) {
 
 TEST(CommandLine, PauseReturnsKeyAsStatus) {
   TempDir dir;
-  WriteFile(dir / "s.mfs", Script({}));
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "s.mfs", Script({"a.lwo"}));
   for (const char* option : {"-w", "-W", "-wait"}) {
     RunResult run = RunMdlfab(dir, {"s.mfs", option}, "Ab");
-    EXPECT_EQ(run.Out, EmptyRun + Prompt) << option;
+    EXPECT_TRUE(run.Out.ends_with("\n2 WARNINGS!\n" + Prompt)) << option << run.Out;
     EXPECT_EQ(run.Status, 'A') << option;
   }
   EXPECT_EQ(RunMdlfab(dir, {"-w", "s.mfs"}, "\xE9").Status, 0xE9);
   EXPECT_EQ(RunMdlfab(dir, {"-w", "s.mfs"}, "").Status, 0);  // end of input
   EXPECT_EQ(RunMdlfab(dir, {"s.mfs"}, "A").Status, 0);
+  // A run that converts no frame pauses too, and fails whatever the key.
+  WriteFile(dir / "s.mfs", Script({}));
+  RunResult empty = RunMdlfab(dir, {"-w", "s.mfs"}, "A");
+  EXPECT_EQ(empty.Out, EmptyRun + Prompt);
+  EXPECT_EQ(empty.Status, 255);
 }
 
 TEST(CommandLine, UnknownOptionStopsRun) {
@@ -72,7 +78,7 @@ TEST(CommandLine, LastScriptPathWins) {
   WriteFile(dir / "s.mfs", Script({}));
   RunResult run = RunMdlfab(dir, {"other.mfs", "s.mfs"});
   EXPECT_EQ(run.Out, EmptyRun);
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Status, 255);  // no frame
 }
 
 TEST(CommandLine, OnlyOptionsMeansNoScript) {

@@ -46,7 +46,7 @@ TEST(Packed, OptionIsTakenBeforeTheBannerWhereverItStands) {
     RunResult run = RunMdlfab(dir, args);
     EXPECT_TRUE(run.Out.starts_with(StandardBanner)) << args[0];
     EXPECT_TRUE(run.Out.ends_with(emptyRun)) << args[0];
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Status, 255);  // no frame
   }
   // An unknown option still ends the run after the banner, which has taken -p.
   RunResult bad = RunMdlfab(dir, {"-x", "-p", "s.mfs"});

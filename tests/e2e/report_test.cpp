@@ -250,10 +250,14 @@ TEST(Report, WarningSummaryCountsEveryWarning) {
   Bytes centred = TexturedObject({"S"}, {}, Spanning(-1, -1, -1, 1, 1, 1));
   Bytes offCentre = TexturedObject({"S"}, {}, Spanning(0, 0, 0, 1, 1, 1));
   Bytes overflowingOffCentre = TexturedObject({"S"}, {}, Spanning(0, 0, 0, 200, 1, 1));
+  // An object line that gives no frame makes the animation a frame shorter.
+  Bytes noFrame = Writer().Points({{0, 0, 0}}).Build();
   const std::pair<std::vector<Bytes>, std::string> cases[] = {
       {{centred}, "\nSuccess!\n"},
       {{offCentre}, "\n1 WARNING!\n"},
       {{overflowingOffCentre}, "\n2 WARNINGS!\n"},
+      {{centred, noFrame}, "\n1 WARNING!\n"},
+      {{centred, noFrame, noFrame, centred}, "\n2 WARNINGS!\n"},
   };
   for (const auto& [objects, summary] : cases) {
     Conversion c;
@@ -264,7 +268,9 @@ TEST(Report, WarningSummaryCountsEveryWarning) {
   }
 }
 
-TEST(Report, ClassFileThatCannotBeWrittenStopsRunAfterVerdict) {
+// The class file is written before the verdict: one that cannot be written
+// takes the fatal path, and the run never says "Success!".
+TEST(Report, ClassFileThatCannotBeWrittenStopsRunBeforeVerdict) {
   const std::vector<std::string> ways = {"directory", "full device"};
   for (const std::string& way : ways) {
     if (way == "full device" && WindowsTool()) continue;  // a link to /dev/full: Linux only
@@ -276,12 +282,22 @@ TEST(Report, ClassFileThatCannotBeWrittenStopsRunAfterVerdict) {
     Bytes object = TexturedObject({"S"}, {}, Spanning(-1, -1, -1, 1, 1, 1));
     Convert(c, "s.mfs", {object}, {"#0"}, "nothing");
     EXPECT_TRUE(c.Run.Out.ends_with(
-        "\nSuccess!\nCan't open .UC file for writing - either the file is write-protected or the disk is full!\n\n"))
-        << way;
+        "Bounding box - (-1.000,-1.000,-1.000) - (1.000,1.000,1.000)\n"
+        "Can't open .UC file for writing - either the file is write-protected or the disk is full!\n\n"))
+        << way << c.Run.Out;
+    EXPECT_EQ(c.Run.Out.find("Success!"), std::string::npos);
     EXPECT_EQ(c.Run.Status, 255) << way;
     EXPECT_EQ(fs::file_size(c.Dir / "s_d.3d"), 48u + 16) << way;
     EXPECT_EQ(ReadFile(c.Dir / "s_a.3d").substr(0, 4), std::string("\x01\x00\x10\x00", 4)) << way;
   }
+  // With -w the fatal path pauses.
+  Conversion paused;
+  fs::create_directory(paused.Dir / "s.uc");
+  WriteFile(paused.Dir / "a.lwo", TexturedObject({"S"}, {}, Spanning(-1, -1, -1, 1, 1, 1)));
+  WriteFile(paused.Dir / "s.mfs", Script({"a.lwo"}));
+  RunResult run = RunMdlfab(paused.Dir, {"-w", "s.mfs"}, "k");
+  EXPECT_TRUE(run.Out.ends_with("the disk is full!\n\n\n<<Press any key to exit>>\n")) << run.Out;
+  EXPECT_EQ(run.Status, 255);
 }
 
 TEST(Report, ClassFileReplacesAnEarlierOne) {

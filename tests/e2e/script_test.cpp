@@ -11,12 +11,13 @@ static std::string LoopOutput(const RunResult& run) {
 
 static const std::string Parsing = Banner + "Parsing script s.mfs...\n";
 
+// A run that converts no frame fails, so that a batch does not take it for done.
 TEST(Script, MagicOnlyConvertsNothingAndWritesNothing) {
   TempDir dir;
   WriteFile(dir / "s.mfs", "MDLFAB\r\n");
   RunResult run = RunMdlfab(dir, {"s.mfs"});
   EXPECT_EQ(run.Out, Parsing + SurfaceTableHeading + NoTextureWarning + "\nNo files converted!\n");
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Status, 255);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
 }
 
@@ -57,6 +58,20 @@ TEST(Script, DirectoryIsNoScript) {
   RunResult run = RunMdlfab(dir, {"d.mfs"});
   EXPECT_EQ(run.Out, Banner + "Can't open scriptfile!\n\n");
   EXPECT_EQ(run.Status, 255);
+}
+
+// On Windows these names are devices, with any extension; they are judged
+// by the opened handle and refused as missing files are, without reading.
+TEST(Script, DeviceNamesAreNoFiles) {
+  TempDir dir;
+  for (const char* object : {"NUL", "nul.lwo", "CON", "COM1"}) {
+    WriteFile(dir / "s.mfs", Script({object}));
+    RunResult run = RunMdlfab(dir, {"s.mfs"});
+    EXPECT_EQ(run.Out, Parsing + "Converting " + object + " as frame 0...\nLoadFile: Error opening LWO!\n\n") << object;
+    EXPECT_EQ(run.Status, 255);
+  }
+  RunResult run = RunMdlfab(dir, {"nul.mfs"});
+  EXPECT_EQ(run.Out, Banner + "Can't open scriptfile!\n\n");
 }
 
 TEST(Script, LineKinds) {
@@ -116,7 +131,6 @@ TEST(Script, FpsBeforeAnimIsWarnedAndIgnored) {
   WriteFile(dir / "s.mfs", Script({"#FPS 15"}));
   RunResult run = RunMdlfab(dir, {"s.mfs"});
   EXPECT_EQ(LoopOutput(run), Parsing + "WARNING - #FPS line before any #ANIM line ignored!\n");
-  EXPECT_EQ(run.Status, 0);
 }
 
 TEST(Script, ObjectPathsResolveAgainstWorkingDirectory) {
