@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build windows demo test fuzz bench install dist clean
+.PHONY: all build windows demo test fuzz bench stress install dist clean
 
 all: build
 
@@ -52,6 +52,11 @@ bench: build
 	@$(BUILD)/make_workload $(BUILD)/bench/n1000_v8000 1000 8000
 	@$(BUILD)/make_workload $(BUILD)/bench/n200_v1000 200 1000
 	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/mdlfab-preview $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000
+
+# Runs the tools on inputs made to make them run long or swell, each at two
+# sizes; fails when one grows faster than n log n or hangs.
+stress: build
+	@$(BUILD)/stress $(BUILD)/mdlfab $(BUILD)/mdlfab-preview $(BUILD)/stress
 
 # Installs mdlfab and mdlfab-preview under PREFIX (bin/, and the README in
 # share/doc/mdlfab/).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 #include "preview.h"
 
@@ -47,6 +48,10 @@ Image DrawSheet(const Model& model, const std::vector<Sequence>& sequences, cons
   image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height * 3);
   for (size_t i = 0; i < image.Pixels.size(); i += 3) std::copy(Background.begin(), Background.end(), &image.Pixels[i]);
 
+  // The sequence that starts at each frame, the first one where several do.
+  std::unordered_map<int, const Sequence*> starting;
+  for (const Sequence& sequence : sequences) starting.try_emplace(sequence.StartFrame, &sequence);
+
   Framing framing = MakeFraming(model, options.Angle, size);
   for (int i = 0; i < tiles; i++) {
     int left = (i % columns) * size, top = (i / columns) * cellHeight;
@@ -54,16 +59,15 @@ Image DrawSheet(const Model& model, const std::vector<Sequence>& sequences, cons
 
     // The frame number, and where a sequence starts, a bar and its name.
     std::string label = std::to_string(frames[i]);
-    auto starting = std::find_if(sequences.begin(), sequences.end(),
-                                 [&](const Sequence& s) { return s.StartFrame == frames[i]; });
+    auto start = starting.find(frames[i]);
     int textTop = top + size + 2 * scale;
-    if (starting == sequences.end()) {
+    if (start == starting.end()) {
       DrawText(image, left + (size - TextWidth(label, scale)) / 2, textTop, label, scale, FrameLabelColour);
       continue;
     }
     for (int y = top + size; y < top + cellHeight; y++)
       for (int x = left; x < left + 2 * scale; x++) std::copy(SequenceColour.begin(), SequenceColour.end(), image.At(x, y));
-    label += " " + starting->Name;
+    label += " " + start->second->Name;
     while (!label.empty() && 4 * scale + TextWidth(label, scale) > size) label.pop_back();
     DrawText(image, left + 4 * scale, textTop, label, scale, SequenceColour);
   }

@@ -1,4 +1,5 @@
 // What the readers of both object formats share.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,18 +19,40 @@ static bool Overflows(float c, double scale) {
 void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
   LoadedObject& object = load.Object;
   std::vector<ObjectPoint>& points = object.Points ? *object.Points : object.Points.emplace();
-  const int32_t count = size / PointRecordSize;
+  const uint32_t count = static_cast<uint32_t>(size / PointRecordSize);
+  const uint64_t room = load.Settings.MaxPoints > object.PointCount ? load.Settings.MaxPoints - object.PointCount : 0;
+  const uint32_t kept = static_cast<uint32_t>(std::min<uint64_t>(count, room));
   const double scale = load.Settings.Scale;
-  ReserveMore(points, count, "GrabPoints: out of memory!\n");
-  for (int32_t i = 0; i < count; i++, data += PointRecordSize) {
+  ReserveMore(points, kept, "GrabPoints: out of memory!\n");
+  for (uint32_t i = 0; i < count; i++, data += PointRecordSize) {
     ObjectPoint point{SwapFloat(data), SwapFloat(data + 4), SwapFloat(data + 8)};
     object.OverflowingPoints += Overflows(point.X, scale) || Overflows(point.Y, scale) || Overflows(point.Z, scale);
-    points.push_back(point);
+    if (i < kept) points.push_back(point);
   }
+  object.PointCount += count;
 }
 
 void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings) {
   if (!settings.SplitPolygons && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+}
+
+bool CountPolygon(ObjectLoad& load, uint32_t cornerCount) {
+  LoadedObject& object = load.Object;
+  object.PolygonRecords++;
+  if (cornerCount < 3) return false;
+  object.TriangleCount += cornerCount - 2;
+  return load.Settings.KeepPolygons && object.TriangleCount <= MaxTriangles;
+}
+
+bool WithinLimits(const LoadedObject& object) {
+  return object.TriangleCount <= MaxTriangles && (!object.Points || object.Points->size() == object.PointCount);
+}
+
+std::optional<size_t> PolygonOfRecord(const std::vector<ObjectPolygon>& polygons, uint64_t record) {
+  auto found = std::lower_bound(polygons.begin(), polygons.end(), record,
+                                [](const ObjectPolygon& polygon, uint64_t r) { return polygon.Record < r; });
+  if (found == polygons.end() || found->Record != record) return std::nullopt;
+  return static_cast<size_t>(found - polygons.begin());
 }
 
 uint8_t AttributesOf(std::string_view surfaceName) {

@@ -85,6 +85,16 @@ void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size);
 // Without -t a polygon must be a triangle.
 void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings);
 
+// Counts a polygon record of cornerCount corners and its triangles; true when
+// the polygon is to be kept: it draws something, the object's polygons are
+// kept, and the triangle limit has not been passed.
+bool CountPolygon(ObjectLoad& load, uint32_t cornerCount);
+
+// Whether nothing was left out for a limit: otherwise the run is refused
+// once the object is read, and what refers to the points and polygons left
+// out need not be worked out.
+bool WithinLimits(const LoadedObject& object);
+
 // The attribute byte that the tags in a surface name give.
 uint8_t AttributesOf(std::string_view surfaceName);
 

@@ -12,18 +12,20 @@ struct ObjectPoint {
   float X, Y, Z;  // object units, as the file gives them
 };
 
-// One polygon record; its point indices lie in the object's Corners, from
-// FirstCorner on. Without -t every polygon is a triangle; with it, one of n
-// corners becomes n - 2 triangles and one of fewer than 3 none.
+// A polygon of 3 or more corners; its point indices lie in the object's
+// Corners, from FirstCorner on. Without -t every polygon is a triangle; with
+// it, one of n corners becomes n - 2 triangles.
 struct ObjectPolygon {
   uint32_t FirstCorner;
   uint32_t CornerCount;
+  uint32_t Record;  // its place among the object's polygon records, counted from 0
   int16_t Surface;  // counted from 1; 0: none
 };
 
-// The texture coordinates of a UVCV record: corners 0, 1 and 2 of one
-// 3-corner polygon.
+// The texture coordinates of a UVCV record: corners 0, 1 and 2 of the
+// polygon record Polygon.
 struct PolygonUV {
+  uint32_t Polygon;
   float U[3];
   float V[3];
 };
@@ -36,28 +38,41 @@ struct CornerUV {
 
 // What one object file gave. Points and Polygons are absent until their
 // chunk has been read; a chunk too short for one record leaves them empty.
+// The counts take every record read; the arrays keep only what a frame can
+// use: polygons that draw something, in record order, and neither points
+// past the vertex limit nor polygons past the triangle limit, where the run
+// is refused anyway.
 struct LoadedObject {
   std::optional<std::vector<ObjectPoint>> Points;
+  uint64_t PointCount = 0;
   std::optional<std::vector<ObjectPolygon>> Polygons;
+  uint64_t PolygonRecords = 0;
+  uint64_t TriangleCount = 0;    // n - 2 for each record of n >= 3 corners
   std::vector<uint32_t> Corners;  // point indices, polygon after polygon
-  std::vector<PolygonUV> UVTable;  // per polygon record; empty without a UVCV chunk
+  std::vector<PolygonUV> UVRecords;  // of the last UVCV chunk, in file order
   // Whether the triangles take their surfaces' attribute bytes and texture
-  // numbers: an LWOB object with texture coordinates, the run's first LWO2
-  // object. Their texture bytes come from CornerUVs, which runs beside
-  // Corners, and are 0 when it is empty.
+  // numbers: an LWOB object with a UVCV chunk, the run's first LWO2 object.
+  // Their texture bytes come from CornerUVs, which runs beside Corners, and
+  // are 0 when it is empty.
   bool TakesSurfaces = false;
   std::vector<CornerUV> CornerUVs;
   int OverflowingPoints = 0;  // beyond ±128 units once scaled, in every PNTS chunk
 };
 
-// How one object is read: the run's choice of -t, whether it is the run's
-// first object, the one that gives the surfaces and texture mapping, and the
-// scale by which its points count toward the overflow warning.
+// How one object is read: the run's choices, and the object's place in the
+// run. Only the run's first object gives the surfaces and texture mapping,
+// and only the polygons of an object that may become the base frame are
+// kept; a later frame's are only counted and checked.
 struct LoadSettings {
   bool SplitPolygons;
   bool FirstObject;
-  double Scale = 1.0;
+  double Scale = 1.0;  // points count toward the overflow warning scaled
+  bool KeepPolygons = true;
+  uint64_t MaxPoints = UINT32_MAX;  // points past it are counted, not kept
 };
+
+// The index of the polygon kept for a record, or none when none was.
+std::optional<size_t> PolygonOfRecord(const std::vector<ObjectPolygon>& polygons, uint64_t record);
 
 // Reads one object file. From the first object it also fills surfaces.
 // Every failure ends the run through FatalError.

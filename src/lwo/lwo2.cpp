@@ -10,15 +10,14 @@ namespace {
 
 // A layer's number, flags, pivot and name play no part.
 void StartLayer(Lwo2Load& lwo2, const uint8_t*, int32_t) {
-  const LoadedObject& object = lwo2.Load.Object;
-  lwo2.Current = Layer{object.Points ? static_cast<uint32_t>(object.Points->size()) : 0};
+  lwo2.Current = Layer{static_cast<uint32_t>(lwo2.Load.Object.PointCount)};
 }
 
 void GrabLayerPoints(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   LoadedObject& object = lwo2.Load.Object;
-  lwo2.Current.FirstPoint = object.Points ? static_cast<uint32_t>(object.Points->size()) : 0;
+  lwo2.Current.FirstPoint = static_cast<uint32_t>(object.PointCount);
   AppendPoints(lwo2.Load, data, size);
-  lwo2.Current.PointCount = static_cast<uint32_t>(object.Points->size()) - lwo2.Current.FirstPoint;
+  lwo2.Current.PointCount = static_cast<uint32_t>(object.PointCount) - lwo2.Current.FirstPoint;
 }
 
 void GrabTags(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
@@ -37,27 +36,29 @@ void GrabFacePolygons(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   LoadedObject& object = lwo2.Load.Object;
   Layer& layer = lwo2.Current;
   std::vector<ObjectPolygon>& polygons = object.Polygons ? *object.Polygons : object.Polygons.emplace();
-  ReserveMore(polygons, size / 2, "GrabPoly: out of memory!\n");
-  ReserveMore(object.Corners, size / 2, "GrabPoly: out of memory!\n");
-  layer.FirstPolygon = static_cast<uint32_t>(polygons.size());
+  layer.FirstPolygon = static_cast<uint32_t>(object.PolygonRecords);
   const uint8_t* end = data + size;
   for (const uint8_t* cursor = data + 4; cursor < end;) {
     if (end - cursor < 2) truncated();
     const uint32_t cornerCount = SwapWord(cursor) & 0x3FF;
     cursor += 2;
     CheckCornerCount(cornerCount, lwo2.Load.Settings);
+    const bool keep = CountPolygon(lwo2.Load, cornerCount);
     const uint32_t first = static_cast<uint32_t>(object.Corners.size());
+    if (keep) ReserveMore(object.Corners, cornerCount, "GrabPoly: out of memory!\n");
     for (uint32_t k = 0; k < cornerCount; k++) {
       uint32_t point;
       if (!TakeIndex(cursor, end, point)) truncated();
       if (point >= layer.PointCount) FatalError("GrabPoly: Invalid LWO - Point index out of range!\n");
-      object.Corners.push_back(layer.FirstPoint + point);
+      if (keep) object.Corners.push_back(layer.FirstPoint + point);
     }
-    polygons.push_back({first, cornerCount, 0});
+    if (!keep) continue;
+    ReserveMore(polygons, 1, "GrabPoly: out of memory!\n");
+    polygons.push_back({first, cornerCount, static_cast<uint32_t>(object.PolygonRecords - 1), 0});
+    lwo2.SurfaceTags.push_back(-1);
   }
-  layer.PolygonCount = static_cast<uint32_t>(polygons.size()) - layer.FirstPolygon;
+  layer.PolygonCount = static_cast<uint32_t>(object.PolygonRecords) - layer.FirstPolygon;
   layer.Polygons = Layer::PolygonsRead;
-  lwo2.SurfaceTags.resize(polygons.size(), -1);
 }
 
 // Curves, metaballs and bones make no faces; the tags and corner values of
@@ -79,7 +80,9 @@ void GrabPolyTags(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     cursor += 2;
     if (polygon >= lwo2.Current.PolygonCount) FatalError("GrabPolyTags: Invalid LWO - Polygon index out of range!\n");
     if (tag >= lwo2.Tags.size()) FatalError("GrabPolyTags: Invalid LWO - Tag index out of range!\n");
-    lwo2.SurfaceTags[lwo2.Current.FirstPolygon + polygon] = tag;
+    // A polygon that draws nothing was not kept.
+    if (std::optional<size_t> p = PolygonOfRecord(*lwo2.Load.Object.Polygons, lwo2.Current.FirstPolygon + polygon))
+      lwo2.SurfaceTags[*p] = tag;
   }
 }
 

@@ -22,7 +22,7 @@ struct TextureMap {
     float U, V;
   };
   struct CornerValue {
-    uint32_t Polygon, Point;
+    uint32_t Polygon, Point;  // a polygon record of the object, a point of the object
     float U, V;
   };
   std::string Name;
@@ -45,7 +45,8 @@ struct SurfaceDefinition {
 };
 
 // A layer's chunks refer to its own points and to its latest POLS chunk,
-// whose polygons are read or, for a type that makes no faces, skipped.
+// whose polygons are read or, for a type that makes no faces, skipped. The
+// first point and polygon record count in the whole object.
 struct Layer {
   uint32_t FirstPoint = 0, PointCount = 0;
   uint32_t FirstPolygon = 0, PolygonCount = 0;
@@ -57,10 +58,11 @@ struct Lwo2Load {
   ObjectLoad& Load;
   Layer Current = {};
   std::vector<std::string> Tags = {};
-  std::vector<int32_t> SurfaceTags = {};  // per polygon; -1 when no SURF tag names it
+  std::vector<int32_t> SurfaceTags = {};  // per kept polygon; -1 when no SURF tag names it
   std::vector<TextureMap> Maps = {};      // in the order their names first came
   std::map<std::string, size_t, std::less<>> MapIndex = {};  // Maps by name
   std::vector<SurfaceDefinition> Surfaces = {};
+  std::map<std::string, size_t, std::less<>> SurfaceIndex = {};  // the first of each name
   std::map<uint32_t, std::optional<std::string>> ClipNames = {};  // absent: not a still image
 };
 

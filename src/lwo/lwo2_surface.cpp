@@ -1,9 +1,11 @@
 // The surfaces of an LWO2 object: SURF chunks with their image blocks, CLIP
 // chunks that name the images, and, once the base frame has been walked, the
 // surface table and the corners' texture coordinates.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "core/bytes.h"
 #include "core/core.h"
@@ -74,6 +76,7 @@ void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
       ReadImageBlock(sub, surface);
     }
   }
+  lwo2.SurfaceIndex.try_emplace(surface.Name, lwo2.Surfaces.size());
   lwo2.Surfaces.push_back(surface);
 }
 
@@ -102,9 +105,8 @@ void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
 namespace {
 
 const SurfaceDefinition* DefinitionOf(const Lwo2Load& lwo2, std::string_view name) {
-  for (const SurfaceDefinition& definition : lwo2.Surfaces)
-    if (definition.Name == name) return &definition;
-  return nullptr;
+  auto entry = lwo2.SurfaceIndex.find(name);
+  return entry == lwo2.SurfaceIndex.end() ? nullptr : &lwo2.Surfaces[entry->second];
 }
 
 // An IMAG names a clip only when the file holds a CLIP of that index.
@@ -126,7 +128,8 @@ CornerUV Flipped(float u, float v) {
   return {u, 1.0 - static_cast<double>(v)};
 }
 
-// Gives every corner the coordinates of its surface's map, or (0, 0).
+// Gives every corner the coordinates of its surface's map, or (0, 0). Each
+// map that a surface uses is worked on once.
 void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<const TextureMap*>& mapOfSurface) {
   LoadedObject& object = lwo2.Load.Object;
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
@@ -134,21 +137,24 @@ void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<const TextureMap*
   object.CornerUVs.resize(object.Corners.size());  // no coordinates: all 0
   const size_t pointCount = object.Points ? object.Points->size() : 0;
   auto mapOf = [&](const ObjectPolygon& polygon) { return mapOfSurface[polygon.Surface - 1]; };
-  for (const TextureMap& map : lwo2.Maps) {
+  std::set<const TextureMap*> used(mapOfSurface.begin(), mapOfSurface.end());
+  used.erase(nullptr);
+  for (const TextureMap* map : used) {
     // A point the map lacks counts as (0, 0).
     std::vector<std::array<float, 2>> values(pointCount, {0.0f, 0.0f});
-    for (const TextureMap::PointValue& value : map.Values) values[value.Point] = {value.U, value.V};
+    for (const TextureMap::PointValue& value : map->Values) values[value.Point] = {value.U, value.V};
     for (const ObjectPolygon& polygon : polygons) {
-      if (mapOf(polygon) != &map) continue;
+      if (mapOf(polygon) != map) continue;
       for (uint32_t k = 0; k < polygon.CornerCount; k++) {
         const auto& [u, v] = values[object.Corners[polygon.FirstCorner + k]];
         object.CornerUVs[polygon.FirstCorner + k] = Flipped(u, v);
       }
     }
     // A VMAD entry overrides the point's value in one polygon.
-    for (const TextureMap::CornerValue& value : map.Corners) {
-      const ObjectPolygon& polygon = polygons[value.Polygon];
-      if (mapOf(polygon) != &map) continue;
+    for (const TextureMap::CornerValue& value : map->Corners) {
+      std::optional<size_t> p = PolygonOfRecord(polygons, value.Polygon);
+      if (!p || mapOf(polygons[*p]) != map) continue;
+      const ObjectPolygon& polygon = polygons[*p];
       for (uint32_t k = 0; k < polygon.CornerCount; k++)
         if (object.Corners[polygon.FirstCorner + k] == value.Point)
           object.CornerUVs[polygon.FirstCorner + k] = Flipped(value.U, value.V);
@@ -224,9 +230,6 @@ void BuildSurfaces(Lwo2Load& lwo2) {
   // Every triangle takes its surface's attribute byte and texture number;
   // its texture bytes come from its surface's map, or are 0.
   object.TakesSurfaces = true;
-  for (const TextureMap* map : mapOfSurface)
-    if (map) {
-      SpreadCoordinates(lwo2, mapOfSurface);
-      break;
-    }
+  const bool mapped = std::any_of(mapOfSurface.begin(), mapOfSurface.end(), [](const TextureMap* map) { return map; });
+  if (mapped && WithinLimits(object)) SpreadCoordinates(lwo2, mapOfSurface);
 }

@@ -6,6 +6,7 @@
 #include "core/bytes.h"
 #include "core/core.h"
 #include "lwo/formats.h"
+#include "model/model.h"
 
 namespace {
 
@@ -16,19 +17,27 @@ constexpr int UVRecordSize = 44;
 // A second PNTS chunk replaces the first.
 void GrabPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
   load.Object.Points.reset();
+  load.Object.PointCount = 0;
   AppendPoints(load, data, size);
 }
 
 // Without -t every record is a triangle of 10 bytes. With it a record is a
 // corner count, the corners and a surface number; a negative surface number
 // s stands for surface -s and is followed by a count of detail polygons,
-// which come next as records of their own.
+// which come next as records of their own. A second POLS chunk replaces the
+// first.
 void GrabPoly(ObjectLoad& load, const uint8_t* data, int32_t size) {
   LoadedObject& object = load.Object;
   std::vector<ObjectPolygon>& polygons = object.Polygons.emplace();
+  object.Corners.clear();
+  object.PolygonRecords = 0;
+  object.TriangleCount = 0;
   const bool split = load.Settings.SplitPolygons;
-  ReserveArray(polygons, size / (split ? SmallestRecordSize : TriangleRecordSize), "GrabPoly: out of memory!\n");
-  ReserveArray(object.Corners, size / 2, "GrabPoly: out of memory!\n");
+  if (load.Settings.KeepPolygons && !split) {
+    const size_t triangles = std::min<size_t>(size / TriangleRecordSize, MaxTriangles);
+    ReserveArray(polygons, triangles, "GrabPoly: out of memory!\n");
+    ReserveArray(object.Corners, 3 * triangles, "GrabPoly: out of memory!\n");
+  }
   const uint8_t* end = data + size;
   const int32_t surfaceCount = load.Surfaces.SurfaceCount;
   auto truncated = [] { FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n"); };
@@ -38,8 +47,7 @@ void GrabPoly(ObjectLoad& load, const uint8_t* data, int32_t size) {
     const uint16_t cornerCount = SwapWord(data);
     CheckCornerCount(cornerCount, load.Settings);
     if (end - data < 4 + 2 * cornerCount) truncated();
-    const uint32_t first = static_cast<uint32_t>(object.Corners.size());
-    for (int k = 0; k < cornerCount; k++) object.Corners.push_back(SwapWord(data + 2 + 2 * k));
+    const uint8_t* corners = data + 2;
     int32_t surface = static_cast<int16_t>(SwapWord(data + 2 + 2 * cornerCount));
     data += 4 + 2 * cornerCount;
     if (detailsToCome > 0) detailsToCome--;
@@ -50,7 +58,12 @@ void GrabPoly(ObjectLoad& load, const uint8_t* data, int32_t size) {
       surface = -surface;
     }
     if (surface > surfaceCount) FatalError("GrabPols: Inconsistent number of surfaces from base frame!\n");
-    polygons.push_back({first, cornerCount, static_cast<int16_t>(surface)});
+    if (!CountPolygon(load, cornerCount)) continue;
+    const uint32_t first = static_cast<uint32_t>(object.Corners.size());
+    ReserveMore(object.Corners, cornerCount, "GrabPoly: out of memory!\n");
+    for (int k = 0; k < cornerCount; k++) object.Corners.push_back(SwapWord(corners + 2 * k));
+    polygons.push_back({first, cornerCount, static_cast<uint32_t>(object.PolygonRecords - 1),
+                        static_cast<int16_t>(surface)});
   }
   if (detailsToCome > 0) truncated();
 }
@@ -61,23 +74,27 @@ void GrabSurfaceTable(ObjectLoad& load, const uint8_t* data, int32_t size) {
     AddSurface(load.Surfaces, AttributesOf(TakeName(cursor, end)));
 }
 
+// A second UVCV chunk replaces the records of the first; records that name
+// one polygon again replace the earlier ones when they are applied.
 void GrabUVCV(ObjectLoad& load, const uint8_t* data, int32_t size) {
   LoadedObject& object = load.Object;
-  int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.Polygons->size()) : 0;
+  const int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.PolygonRecords) : 0;
   if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
-  ReserveArray(object.UVTable, polygonCount, "GrabUVCV: out of memory!\n");
-  object.UVTable.resize(polygonCount);  // polygons without a record keep 0.0
+  object.UVRecords.clear();
+  object.TakesSurfaces = true;
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
     if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
     int32_t polygon = static_cast<int32_t>(SwapLong(cursor));
     if ((SwapLong(cursor + 4) & 0xFFFF) != 3) FatalError("GrabUVCV: Must only have tris!\n");
     if (polygon < 0) FatalError("GrabUVCV: Invalid polygon index!\n");
     if (polygon >= polygonCount) FatalError("GrabUVCV: Too many UV pairs!\n");
-    PolygonUV& uv = object.UVTable[polygon];
+    PolygonUV uv{static_cast<uint32_t>(polygon), {}, {}};
     for (int k = 0; k < 3; k++) {
       uv.U[k] = SwapFloat(cursor + 8 + 12 * k);
       uv.V[k] = SwapFloat(cursor + 12 + 12 * k);
     }
+    ReserveMore(object.UVRecords, 1, "GrabUVCV: out of memory!\n");
+    object.UVRecords.push_back(uv);
   }
 }
 
@@ -103,18 +120,17 @@ void GrabUVIM(ObjectLoad& load, const uint8_t* data, int32_t size) {
 }
 
 // The UVCV records give their coordinates to the corners of the 3-corner
-// polygons they name; a polygon split into more triangles has none.
+// polygons they name; a polygon split into more triangles has none, nor has
+// one that no record names.
 void ApplyUVRecords(LoadedObject& object) {
-  if (object.UVTable.empty()) return;
-  object.TakesSurfaces = true;
+  if (!object.TakesSurfaces || !WithinLimits(object)) return;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabUVCV: out of memory!\n");
-  object.CornerUVs.resize(object.Corners.size());  // corners without a record keep 0.0
+  object.CornerUVs.resize(object.Corners.size());
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
-  const size_t records = std::min(object.UVTable.size(), polygons.size());
-  for (size_t p = 0; p < records; p++) {
-    if (polygons[p].CornerCount != 3) continue;
-    for (int k = 0; k < 3; k++)
-      object.CornerUVs[polygons[p].FirstCorner + k] = {object.UVTable[p].U[k], object.UVTable[p].V[k]};
+  for (const PolygonUV& uv : object.UVRecords) {
+    std::optional<size_t> p = PolygonOfRecord(polygons, uv.Polygon);
+    if (!p || polygons[*p].CornerCount != 3) continue;
+    for (int k = 0; k < 3; k++) object.CornerUVs[polygons[*p].FirstCorner + k] = {uv.U[k], uv.V[k]};
   }
 }
 

@@ -41,23 +41,13 @@ static void BuildVertices(const std::vector<ObjectPoint>& points, const ConvertS
   settings.Format->Encode(vertices.data(), vertices.size(), State.FrameVertices.data());
 }
 
-// A polygon of n corners gives n - 2 triangles, whatever its shape; one of
-// fewer than 3 gives none.
-static size_t CountTriangles(const std::vector<ObjectPolygon>& polygons) {
-  size_t count = 0;
-  for (const ObjectPolygon& polygon : polygons) count += polygon.CornerCount >= 3 ? polygon.CornerCount - 2 : 0;
-  return count;
-}
-
 // A triangle that names a point beyond the object would have the engine read
 // past the end of a frame.
 static void CheckCorners(const LoadedObject& object) {
-  for (const ObjectPolygon& polygon : *object.Polygons) {
-    if (polygon.CornerCount < 3) continue;
+  for (const ObjectPolygon& polygon : *object.Polygons)
     for (uint32_t k = 0; k < polygon.CornerCount; k++)
       if (object.Corners[polygon.FirstCorner + k] >= object.Points->size())
         FatalError("UnrealLoadLWO: Polygon uses a point the object does not have!\n");
-  }
 }
 
 // Only an object that takes its surfaces gives its triangles attributes and
@@ -68,7 +58,6 @@ static void BuildTriangles(const LoadedObject& object) {
   size_t j = 0;
   std::vector<CornerTriangle> split;
   for (const ObjectPolygon& polygon : *object.Polygons) {
-    if (polygon.CornerCount < 3) continue;
     const uint32_t* indices = &object.Corners[polygon.FirstCorner];
     split.clear();
     if (polygon.CornerCount == 3)
@@ -97,15 +86,19 @@ static void BuildTriangles(const LoadedObject& object) {
 }
 
 std::optional<FrameCounts> UnrealLoadLWO(const char* path, const ConvertSettings& settings, const ObjectRole& role) {
-  const LoadedObject object = LoadFile(path, {settings.SplitPolygons, role.FirstObject, settings.Scale}, State.Surfaces);
+  const VertexFormat& format = *settings.Format;
+  // Only the base frame's triangles are built; a later frame's polygons are
+  // only counted and checked.
+  const LoadSettings load = {settings.SplitPolygons, role.FirstObject, settings.Scale, role.FirstFrame,
+                             format.MaxVertices};
+  const LoadedObject object = LoadFile(path, load, State.Surfaces);
   if (!object.Points || !object.Polygons) return std::nullopt;
   const std::vector<ObjectPoint>& points = *object.Points;
-  const VertexFormat& format = *settings.Format;
-  const size_t triangles = CountTriangles(*object.Polygons);
+  const uint64_t triangles = object.TriangleCount;
   if (triangles > MaxTriangles)
     FatalError("UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n");
   // The frame size in bytes must fit the aniv header's 16 bits.
-  if (points.size() > format.MaxVertices) FatalError(format.TooManyVertices);
+  if (object.PointCount > format.MaxVertices) FatalError(format.TooManyVertices);
   // Only the base frame has its triangle records written; a later frame's
   // would be thrown away unread.
   if (role.FirstFrame) CheckCorners(object);

@@ -98,7 +98,7 @@ TEST(MeshFiles, RunWithoutFramesLeavesEarlierFilesAlone) {
   WriteFile(dir / "s_a.3d", "old aniv");
   WriteFile(dir / "s.uc", "old class");
   RunResult run = ConvertObjects(dir, {Writer().Points({{0, 0, 0}}).Build()});
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Status, 255);
   EXPECT_NE(run.Out.find("Can't read a.lwo!\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "s_d.3d"), "old data");
   EXPECT_EQ(ReadFile(dir / "s_a.3d"), "old aniv");
@@ -150,6 +150,14 @@ TEST(MeshFiles, ModelFormatLimits) {
        "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n"},
       {Writer().Points(points8192).Triangles(triangles65536).Build(),  // triangles are tested first
        "UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n"},
+      // Past a limit records are counted, not kept; what follows is still read.
+      {Writer().Points(points8192).Triangles(triangles65536).Chunk("POLS", {0, 4}).Build(),
+       "GrabPoly: Mesh must have only tris!\n"},
+      {Writer().Points({{0, 0, 300}}).Points(points8192).Triangles({}).Build(),
+       "    WARNING - Vertex overflow -- model too large!\n"
+       "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n"},
+      // A later POLS chunk replaces one past the limit.
+      {Writer().Points(points8191).Triangles(triangles65536).Triangles(triangles65535).Build(), ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -164,6 +172,29 @@ TEST(MeshFiles, ModelFormatLimits) {
       EXPECT_FALSE(fs::exists(dir / "s_d.3d"));
     }
   }
+}
+
+// A POLS chunk of ten million triangles is refused as one of 65536 is, and
+// what is kept of it stays within the limit: the file, read whole, is most
+// of the memory.
+TEST(MeshFiles, PolygonsFarBeyondTheLimit) {
+  TempDir dir;
+  {
+    // Freed before the run, whose peak would count the memory of this process.
+    Bytes records(10'000'000 * 10, 0);
+    for (size_t at = 0; at < records.size(); at += 10) records[at + 1] = 3;  // a count of 3, all else 0
+    WriteFile(dir / "a.lwo", Writer().Points({{0, 0, 0}}).Chunk("POLS", records).Build());
+  }
+  WriteFile(dir / "s.mfs", Script({"a.lwo"}));
+  RunResult run = RunMdlfab(dir, {"s.mfs"});
+  EXPECT_EQ(run.Out, Banner + "Parsing script s.mfs...\nConverting a.lwo as frame 0...\n"
+                              "UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n\n");
+  EXPECT_EQ(run.Status, 255);
+#ifndef MDLFAB_SANITIZED
+  if (!WindowsTool()) {
+    EXPECT_LT(run.PeakKiB, (100 + 30) * 1024) << "for a file of 100 MB";
+  }
+#endif
 }
 
 TEST(MeshFiles, FrameCountStopsBeforeWrapping) {

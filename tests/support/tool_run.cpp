@@ -36,7 +36,7 @@ static std::string Drain(int fd) {
 }
 
 RunResult RunProgram(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
-                     const std::string& input, int user) {
+                     const std::string& input, int user, unsigned timeout) {
   // A program that exits without reading its input must not kill the test.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -52,6 +52,7 @@ RunResult RunProgram(const std::string& program, const fs::path& dir, const std:
     // 126: the program cannot be run as that user here (the caller may skip).
     if (user >= 0 && (setgid(user) != 0 || setuid(user) != 0 || access(program.c_str(), X_OK) != 0)) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(user >= 0 ? 126 : 127);
+    alarm(timeout);  // outlives exec; its signal ends the program
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -33,9 +33,10 @@ struct RunResult {
 
 // Runs program with args in dir; input is fed to its standard input. With
 // user set (a user id), the program runs as that user; status 126 says it
-// could not be started so.
+// could not be started so. With timeout set, the program is killed after
+// that many seconds (status -1).
 RunResult RunProgram(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
-                     const std::string& input = "", int user = -1);
+                     const std::string& input = "", int user = -1, unsigned timeout = 0);
 
 void WriteFile(const fs::path& path, const std::string& text);
 void WriteFile(const fs::path& path, const lwob::Bytes& bytes);
