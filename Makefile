@@ -47,11 +47,12 @@ fuzz:
 	@cmake --build build-fuzz -j$(JOBS)
 	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
-# Times conversions of two generated workloads against copying their bytes.
+# Times conversions of two generated workloads against the floor of their
+# reads and writes, and against copying their bytes.
 bench: build
 	@$(BUILD)/make_workload $(BUILD)/bench/n1000_v8000 1000 8000
 	@$(BUILD)/make_workload $(BUILD)/bench/n200_v1000 200 1000
-	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/mdlfab-preview $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000
+	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/bench_floor $(BUILD)/mdlfab-preview $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000
 
 # Runs the tools on inputs made to make them run long or swell, each at two
 # sizes; fails when one grows faster than n log n or hangs.

@@ -1,10 +1,13 @@
-// Times mdlfab against the floor of just moving the same bytes: for each
-// workload, alternating runs of (a) mdlfab converting it and (b) cat copying
-// all its object files into one file beside them, files warm in the page
-// cache for both. Prints the medians and their ratio, the peak memory of a
-// conversion of the first 250 frames and of all of them, and the time of
-// mdlfab-preview drawing every 10th frame of the first workload.
-// Usage: bench [--repetitions N] <mdlfab> <mdlfab-preview> <workload directory>...
+// Times mdlfab against the floor under its job: for each workload,
+// alternating runs of (a) mdlfab converting it and (b) the floor program
+// doing only the job's reads and writes; then (c) cat copying all the object
+// files into one file beside them. cat comes last, because the data that it
+// writes back to disk slows whatever runs next. Files are warm in the page
+// cache for all three. Prints the medians and mdlfab's ratios to the floor
+// and to cat, the peak memory of a conversion of the first 250 frames and of
+// all of them, and the time of mdlfab-preview drawing every 10th frame of
+// the first workload.
+// Usage: bench [--repetitions N] <mdlfab> <floor> <mdlfab-preview> <workload directory>...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,14 +46,15 @@ int main(int argc, char** argv) {
     repetitions = std::max(1, atoi(argv[2]));
     first = 3;
   }
-  if (argc - first < 3) {
-    fprintf(stderr, "usage: bench [--repetitions N] <mdlfab> <mdlfab-preview> <workload directory>...\n");
+  if (argc - first < 4) {
+    fprintf(stderr, "usage: bench [--repetitions N] <mdlfab> <floor> <mdlfab-preview> <workload directory>...\n");
     return 2;
   }
-  const std::string mdlfab = fs::absolute(argv[first]), preview = fs::absolute(argv[first + 1]);
-  const std::vector<std::string> floor = {"-c", "cat frame*.lwo > floor.bin"};
+  const std::string mdlfab = fs::absolute(argv[first]), floor = fs::absolute(argv[first + 1]),
+                    preview = fs::absolute(argv[first + 2]);
+  const std::vector<std::string> copy = {"-c", "cat frame*.lwo > copy.bin"};
 
-  for (int w = first + 2; w < argc; w++) {
+  for (int w = first + 3; w < argc; w++) {
     const fs::path dir = argv[w];
     int frames = 0;
     uintmax_t bytes = 0;
@@ -59,30 +63,36 @@ int main(int argc, char** argv) {
         frames++;
         bytes += entry.file_size();
       }
-    // Warm the page cache and both programs.
-    Time("/bin/sh", dir, floor);
+    // Warms the page cache and the program, and gives the sizes of the files
+    // that the floor writes.
     Time(mdlfab, dir, {"workload.mfs"});
-    std::vector<double> converted, copied;
+    const std::vector<std::string> floorArgs = {
+        "workload.mfs", std::to_string(fs::file_size(dir / "workload_d.3d")),
+        std::to_string((fs::file_size(dir / "workload_a.3d") - 4) / frames),
+        std::to_string(fs::file_size(dir / "workload.uc"))};
+    Time(floor, dir, floorArgs);
+    std::vector<double> converted, floored, copied;
     std::vector<long> peaks;
     for (int i = 0; i < repetitions; i++) {
       Sample a = Time(mdlfab, dir, {"workload.mfs"});
       converted.push_back(a.Seconds);
       peaks.push_back(a.PeakKiB);
-      copied.push_back(Time("/bin/sh", dir, floor).Seconds);
+      floored.push_back(Time(floor, dir, floorArgs).Seconds);
     }
-    fs::remove(dir / "floor.bin");
-    double a = Median(converted), b = Median(copied);
+    for (int i = 0; i < repetitions; i++) copied.push_back(Time("/bin/sh", dir, copy).Seconds);
+    for (const char* scratch : {"copy.bin", "floor_d.3d", "floor_a.3d", "floor.uc"}) fs::remove(dir / scratch);
+    const double a = Median(converted), b = Median(floored), c = Median(copied);
     printf("%s: %d frames, %.1f MB of object files, %d runs each\n", dir.c_str(), frames, bytes / 1e6, repetitions);
     printf("  (a) mdlfab   median %.3f s\n", a);
-    printf("  (b) cat      median %.3f s\n", b);
-    printf("  ratio a/b    %.2f\n", a / b);
+    printf("  (b) floor    median %.3f s   a/b %.2f\n", b, a / b);
+    printf("  (c) cat      median %.3f s   a/c %.2f\n", c, a / c);
     if (fs::exists(dir / "first250.mfs")) {
       long peak250 = Time(mdlfab, dir, {"first250.mfs"}).PeakKiB;
       long peakAll = *std::max_element(peaks.begin(), peaks.end());
       printf("  peak memory  %ld KiB for 250 frames, %ld KiB for %d (%+ld KiB)\n", peak250, peakAll, frames,
              peakAll - peak250);
     }
-    if (w == first + 2) {
+    if (w == first + 3) {
       Sample drawn = Time(preview, dir, {"--every", "10", "--size", "128", "-o", "preview.png", "workload"});
       printf("  mdlfab-preview, every 10th frame at 128 pixels: %.3f s\n", drawn.Seconds);
     }
