@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 inline uint16_t SwapWord(const uint8_t* bytes) {
   return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -23,14 +24,23 @@ inline int64_t PadToEven(int64_t n) {
   return n + (n & 1);
 }
 
+// On a little-endian host the value's own bytes are the file's: one store.
 inline void PutLittleWord(uint8_t* out, uint16_t value) {
-  out[0] = static_cast<uint8_t>(value);
-  out[1] = static_cast<uint8_t>(value >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &value, sizeof value);
+  } else {
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+  }
 }
 
 inline void PutLittleLong(uint8_t* out, uint32_t value) {
-  PutLittleWord(out, static_cast<uint16_t>(value));
-  PutLittleWord(out + 2, static_cast<uint16_t>(value >> 16));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &value, sizeof value);
+  } else {
+    PutLittleWord(out, static_cast<uint16_t>(value));
+    PutLittleWord(out + 2, static_cast<uint16_t>(value >> 16));
+  }
 }
 
 inline uint16_t GetLittleWord(const uint8_t* in) {

@@ -2,7 +2,8 @@
 
 RunState State;
 
+// Their memory is kept for the next frame, which has as many records.
 void FreeFrameBuffers() {
-  State.FrameTriangles = {};
-  State.FrameVertices = {};
+  State.FrameTriangles.clear();
+  State.FrameVertices.clear();
 }

@@ -34,6 +34,9 @@ struct ModelBounds {
   int32_t MaxX, MaxY, MaxZ;
 };
 
+// Outside the 16-bit range, so that the first vertex sets every bound.
+constexpr ModelBounds NoBounds = {9999999, 9999999, 9999999, -9999999, -9999999, -9999999};
+
 struct RunState {
   int DebugOutput;
   int PauseAtExit;
@@ -50,5 +53,5 @@ struct RunState {
 
 extern RunState State;
 
-// Releases the current frame's arrays; a second call changes nothing.
+// Empties the current frame's arrays; a second call changes nothing.
 void FreeFrameBuffers();

@@ -8,44 +8,47 @@
 #include "lwo/formats.h"
 #include "model/model.h"
 
-constexpr int PointRecordSize = 12;
+// Without #SCALE the multiplication by 1 is left out, which changes no
+// product.
+template <bool Scaled>
+static int CountOverflowingScaled(const ObjectPoint* points, size_t count, double scale) {
+  auto overflows = [scale](float c) { return Scaled ? std::fabs(c * scale) > 128.0 : std::fabs(c) > 128.0f; };
+  int overflowing = 0;
+  for (size_t i = 0; i < count; i++)
+    overflowing += overflows(points[i].X) | overflows(points[i].Y) | overflows(points[i].Z);
+  return overflowing;
+}
 
-// The product is the one that the conversion takes; a coordinate that is no
-// number never counts.
-static bool Overflows(float c, double scale) {
-  return std::fabs(c * scale) > 128.0;
+int CountOverflowing(const ObjectPoint* points, size_t count, double scale) {
+  return scale == 1.0 ? CountOverflowingScaled<false>(points, count, scale)
+                      : CountOverflowingScaled<true>(points, count, scale);
 }
 
 void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
   LoadedObject& object = load.Object;
+  const LoadSettings& settings = load.Settings;
   std::vector<ObjectPoint>& points = object.Points ? *object.Points : object.Points.emplace();
   const uint32_t count = static_cast<uint32_t>(size / PointRecordSize);
-  const uint64_t room = load.Settings.MaxPoints > object.PointCount ? load.Settings.MaxPoints - object.PointCount : 0;
+  const uint64_t room = settings.MaxPoints > object.PointCount ? settings.MaxPoints - object.PointCount : 0;
+  // Past the vertex limit points are only counted.
   const uint32_t kept = static_cast<uint32_t>(std::min<uint64_t>(count, room));
-  const double scale = load.Settings.Scale;
-  ReserveMore(points, kept, "GrabPoints: out of memory!\n");
-  for (uint32_t i = 0; i < count; i++, data += PointRecordSize) {
-    ObjectPoint point{SwapFloat(data), SwapFloat(data + 4), SwapFloat(data + 8)};
-    object.OverflowingPoints += Overflows(point.X, scale) || Overflows(point.Y, scale) || Overflows(point.Z, scale);
-    if (i < kept) points.push_back(point);
+  object.PointsOverLimit |= kept < count;
+  if (settings.MayBeBaseFrame) {
+    ReserveMore(points, kept, "GrabPoints: out of memory!\n");
+    for (uint32_t i = 0; i < kept; i++) points.push_back(DecodePoint(data + i * PointRecordSize));
+  }
+  if (settings.Sink.Convert) {
+    object.OverflowingPoints += settings.Sink.Convert(settings.Sink.Context, object.PointCount, data, count, kept);
+  } else {
+    std::vector<ObjectPoint> decoded(count);
+    for (uint32_t i = 0; i < count; i++) decoded[i] = DecodePoint(data + i * PointRecordSize);
+    object.OverflowingPoints += CountOverflowing(decoded.data(), count, settings.Scale);
   }
   object.PointCount += count;
 }
 
-void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings) {
-  if (!settings.SplitPolygons && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
-}
-
-bool CountPolygon(ObjectLoad& load, uint32_t cornerCount) {
-  LoadedObject& object = load.Object;
-  object.PolygonRecords++;
-  if (cornerCount < 3) return false;
-  object.TriangleCount += cornerCount - 2;
-  return load.Settings.KeepPolygons && object.TriangleCount <= MaxTriangles;
-}
-
 bool WithinLimits(const LoadedObject& object) {
-  return object.TriangleCount <= MaxTriangles && (!object.Points || object.Points->size() == object.PointCount);
+  return object.TriangleCount <= MaxTriangles && !object.PointsOverLimit;
 }
 
 std::optional<size_t> PolygonOfRecord(const std::vector<ObjectPolygon>& polygons, uint64_t record) {

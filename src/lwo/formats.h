@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/core.h"
 #include "lwo/lwo.h"
+#include "model/model.h"
 
 // One load: what the file's chunks fill, and how it is read.
 struct ObjectLoad {
@@ -79,16 +81,26 @@ extern const ObjectFormat LwobFormat;
 extern const ObjectFormat Lwo2Format;
 
 // Appends a PNTS chunk's points to the object's, present even when empty,
-// and counts those beyond ±128 units, once scaled, for the overflow warning.
+// hands them to the sink, and counts those beyond ±128 units, once scaled,
+// for the overflow warning.
 void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size);
 
-// Without -t a polygon must be a triangle.
-void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings);
+// Without -t a polygon must be a triangle. Inline, as the next one: they run
+// for every polygon record.
+inline void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings) {
+  if (!settings.SplitPolygons && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+}
 
 // Counts a polygon record of cornerCount corners and its triangles; true when
 // the polygon is to be kept: it draws something, the object's polygons are
 // kept, and the triangle limit has not been passed.
-bool CountPolygon(ObjectLoad& load, uint32_t cornerCount);
+inline bool CountPolygon(ObjectLoad& load, uint32_t cornerCount) {
+  LoadedObject& object = load.Object;
+  object.PolygonRecords++;
+  if (cornerCount < 3) return false;
+  object.TriangleCount += cornerCount - 2;
+  return load.Settings.MayBeBaseFrame && object.TriangleCount <= MaxTriangles;
+}
 
 // Whether nothing was left out for a limit: otherwise the run is refused
 // once the object is read, and what refers to the points and polygons left

@@ -1,6 +1,14 @@
-// Reading one object file and walking its chunks.
+// Reading object files, the next one ahead on a thread of its own, and
+// walking their chunks.
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "core/bytes.h"
 #include "core/core.h"
@@ -58,19 +66,126 @@ LoadedObject LoadObject(const uint8_t* block, int64_t length, const LoadSettings
   return object;
 }
 
-LoadedObject LoadFile(const char* path, const LoadSettings& settings, SurfaceTable& surfaces) {
-  // Scripts written on Windows name objects with backslashes.
-  FILE* file = OpenWindowsPath(path);
-  if (!file) FatalError("LoadFile: Error opening LWO!\n");
+namespace {
 
-  int64_t length = GetFileLength(file);
-  std::unique_ptr<uint8_t[]> block(length >= 0 ? new (std::nothrow) uint8_t[length] : nullptr);
-  if (length >= 0 && !block) {
-    fclose(file);
-    FatalError("LoadFile: out of memory!\n");
-  }
-  bool complete = length >= 0 && fread(block.get(), 1, length, file) == static_cast<size_t>(length);
+// An object file read whole, or why it was not.
+struct FileBlock {
+  enum { Read, NotOpened, NoMemory, NotRead } Outcome = NotOpened;
+  std::unique_ptr<uint8_t[]> Bytes;
+  int64_t Length = 0;
+};
+
+FileBlock ReadFileBlock(const std::string& path) {
+  FileBlock block;
+  // Scripts written on Windows name objects with backslashes.
+  FILE* file = OpenWindowsPath(path.c_str());
+  if (!file) return block;
+  block.Length = GetFileLength(file);
+  block.Bytes.reset(block.Length >= 0 ? new (std::nothrow) uint8_t[block.Length] : nullptr);
+  if (block.Length >= 0 && !block.Bytes)
+    block.Outcome = FileBlock::NoMemory;
+  else if (block.Length >= 0 && fread(block.Bytes.get(), 1, block.Length, file) == static_cast<size_t>(block.Length))
+    block.Outcome = FileBlock::Read;
+  else
+    block.Outcome = FileBlock::NotRead;
   fclose(file);
-  if (!complete) FatalError("LoadFile: Error reading LWO!\n");
-  return LoadObject(block.get(), length, settings, surfaces);
+  return block;
+}
+
+// Reads the object files asked for, in order, on a thread of its own, while
+// the frame before them converts.
+class FileReader {
+ public:
+  ~FileReader() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Request(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread(&FileReader::Run, this);
+    queue_.push_back({next_++, path, std::nullopt});
+    changed_.notify_all();
+  }
+
+  // The block read for path, when it was asked for; those asked for before
+  // it are dropped.
+  std::optional<FileBlock> Take(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto found = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& entry) { return entry.Path == path; });
+    if (found == queue_.end()) return std::nullopt;
+    queue_.erase(queue_.begin(), found);
+    changed_.wait(lock, [this] { return queue_.front().Block.has_value(); });
+    std::optional<FileBlock> block = std::move(queue_.front().Block);
+    queue_.pop_front();
+    return block;
+  }
+
+ private:
+  struct Entry {
+    uint64_t Id;
+    std::string Path;
+    std::optional<FileBlock> Block;
+  };
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      auto unread = [this] {
+        return std::find_if(queue_.begin(), queue_.end(), [this](const Entry& entry) {
+          return !entry.Block && entry.Id >= reading_;
+        });
+      };
+      changed_.wait(lock, [&] { return stopping_ || unread() != queue_.end(); });
+      if (stopping_) return;
+      const uint64_t id = unread()->Id;
+      const std::string path = unread()->Path;
+      reading_ = id + 1;
+      lock.unlock();
+      FileBlock block = ReadFileBlock(path);
+      lock.lock();
+      // It may have been dropped meanwhile.
+      for (Entry& entry : queue_)
+        if (entry.Id == id) entry.Block = std::move(block);
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+  std::deque<Entry> queue_;
+  uint64_t next_ = 0, reading_ = 0;
+  bool stopping_ = false;
+};
+
+FileReader& Reader() {
+  static FileReader reader;
+  return reader;
+}
+
+}  // namespace
+
+void PrefetchFile(const char* path) {
+  Reader().Request(path);
+}
+
+LoadedObject LoadFile(const char* path, const LoadSettings& settings, SurfaceTable& surfaces) {
+  // A file read ahead is read a frame early. The files that this run writes
+  // meanwhile, its data and aniv files, read as no object whatever they
+  // hold, so only a file that could not be read then is read again now, as
+  // it would have been: it may have been made since.
+  std::optional<FileBlock> block = Reader().Take(path);
+  if (!block || block->Outcome != FileBlock::Read) block = ReadFileBlock(path);
+  switch (block->Outcome) {
+    case FileBlock::NotOpened: FatalError("LoadFile: Error opening LWO!\n");
+    case FileBlock::NoMemory: FatalError("LoadFile: out of memory!\n");
+    case FileBlock::NotRead: FatalError("LoadFile: Error reading LWO!\n");
+    case FileBlock::Read: break;
+  }
+  return LoadObject(block->Bytes.get(), block->Length, settings, surfaces);
 }

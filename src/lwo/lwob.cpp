@@ -2,6 +2,7 @@
 // names, and the texture chunks that a UV tool adds.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "core/bytes.h"
 #include "core/core.h"
@@ -18,7 +19,21 @@ constexpr int UVRecordSize = 44;
 void GrabPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
   load.Object.Points.reset();
   load.Object.PointCount = 0;
+  load.Object.PointsOverLimit = false;
   AppendPoints(load, data, size);
+}
+
+// Whether every whole record of a later frame's POLS chunk, read without
+// -t, is a triangle on a surface of the base frame: then only their number
+// matters. Every record is looked at, without a branch.
+bool CountsTrianglesOnly(const ObjectLoad& load, const uint8_t* data, int32_t size) {
+  if (load.Settings.SplitPolygons || load.Settings.MayBeBaseFrame) return false;
+  const int32_t records = size / TriangleRecordSize;
+  const int32_t surfaceCount = load.Surfaces.SurfaceCount;
+  uint32_t faults = 0;
+  for (int32_t r = 0; r < records; r++, data += TriangleRecordSize)
+    faults |= (SwapWord(data) ^ 3u) | (static_cast<int16_t>(SwapWord(data + 8)) > surfaceCount);
+  return records * TriangleRecordSize == size && faults == 0;
 }
 
 // Without -t every record is a triangle of 10 bytes. With it a record is a
@@ -32,8 +47,13 @@ void GrabPoly(ObjectLoad& load, const uint8_t* data, int32_t size) {
   object.Corners.clear();
   object.PolygonRecords = 0;
   object.TriangleCount = 0;
+  if (CountsTrianglesOnly(load, data, size)) {
+    object.PolygonRecords = object.TriangleCount = size / TriangleRecordSize;
+    return;
+  }
+  // Otherwise record by record, so that the first fault met is the one told.
   const bool split = load.Settings.SplitPolygons;
-  if (load.Settings.KeepPolygons && !split) {
+  if (load.Settings.MayBeBaseFrame && !split) {
     const size_t triangles = std::min<size_t>(size / TriangleRecordSize, MaxTriangles);
     ReserveArray(polygons, triangles, "GrabPoly: out of memory!\n");
     ReserveArray(object.Corners, 3 * triangles, "GrabPoly: out of memory!\n");

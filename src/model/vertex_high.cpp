@@ -4,9 +4,12 @@
 
 static void EncodeHigh(const MeshVertex* vertices, size_t count, uint8_t* out) {
   for (size_t i = 0; i < count; i++, out += 8) {
-    PutLittleWord(out, static_cast<uint16_t>(vertices[i].X));
-    PutLittleWord(out + 2, static_cast<uint16_t>(vertices[i].Y));
-    PutLittleWord(out + 4, static_cast<uint16_t>(vertices[i].Z));
+    // Taken first: the bytes stored could alias it, and stores one after
+    // the other merge into one.
+    const MeshVertex vertex = vertices[i];
+    PutLittleWord(out, static_cast<uint16_t>(vertex.X));
+    PutLittleWord(out + 2, static_cast<uint16_t>(vertex.Y));
+    PutLittleWord(out + 4, static_cast<uint16_t>(vertex.Z));
     PutLittleWord(out + 6, 0);
   }
 }

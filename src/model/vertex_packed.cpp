@@ -23,7 +23,10 @@ uint32_t PackVertex(const MeshVertex& vertex) {
 }
 
 static void EncodePacked(const MeshVertex* vertices, size_t count, uint8_t* out) {
-  for (size_t i = 0; i < count; i++, out += 4) PutLittleLong(out, PackVertex(vertices[i]));
+  for (size_t i = 0; i < count; i++, out += 4) {
+    const uint32_t word = PackVertex(vertices[i]);  // taken first, as in the other format
+    PutLittleLong(out, word);
+  }
 }
 
 // Each field is two's complement: shifted to the top, then back with its sign.

@@ -1,6 +1,9 @@
 // The conversion script, the frame loop and the finishing sequence.
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
 
 #include "core/core.h"
 #include "core/platform.h"
@@ -12,8 +15,10 @@ constexpr char ScriptMagic[] = "MDLFAB";
 constexpr char ScriptExtension[] = ".mfs";
 
 // The script is read as a text file of the system it was written on: CR LF is
-// one line end and Ctrl-Z ends the text.
+// one line end and Ctrl-Z ends the text. A read error ends it too, and is
+// told when the line it cut is reached.
 static bool ScriptEnded;
+static bool ScriptFailed;
 
 static int ReadScriptChar() {
   if (ScriptEnded) return EOF;
@@ -23,7 +28,7 @@ static int ReadScriptChar() {
     if (next == '\n') return '\n';
     if (next != EOF) ungetc(next, State.Script);
   }
-  if (c == EOF && ferror(State.Script)) FatalError("Error reading scriptfile!\n");
+  ScriptFailed = c == EOF && ferror(State.Script);
   if (c == EOF || c == 0x1A) {
     ScriptEnded = true;
     return EOF;
@@ -31,10 +36,15 @@ static int ReadScriptChar() {
   return c;
 }
 
+struct ScriptLine {
+  std::string Text;
+  bool Failed;  // a read error cut it
+};
+
 // Reads up to and including the next line end, at most MaxLineLength
 // characters, and drops the line end. A NUL byte ends the line's text.
-static void ReadScriptLine(char (&line)[MaxLineLength + 2]) {
-  memset(line, 0, sizeof line);
+static ScriptLine ReadScriptLine() {
+  char line[MaxLineLength + 2] = {};
   for (int length = 0; length < MaxLineLength;) {
     int c = ReadScriptChar();
     if (c == EOF) break;
@@ -43,7 +53,45 @@ static void ReadScriptLine(char (&line)[MaxLineLength + 2]) {
   }
   size_t length = strlen(line);
   if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+  return {line, ScriptFailed};
 }
+
+static bool IsObjectLine(const std::string& line) {
+  return !line.empty() && line[0] != ';' && line[0] != '#';
+}
+
+// The script's lines, read as far ahead as the next object line, so that
+// its file can be read while the object before it converts.
+class ScriptLines {
+ public:
+  // The next line; false at the end of the script.
+  bool Next(std::string& line) {
+    if (ahead_.empty()) {
+      if (ScriptEnded) return false;
+      ahead_.push_back(ReadScriptLine());
+    }
+    ScriptLine next = std::move(ahead_.front());
+    ahead_.pop_front();
+    if (next.Failed) FatalError("Error reading scriptfile!\n");
+    line = std::move(next.Text);
+    return true;
+  }
+
+  // The object line that comes after the lines taken, if any.
+  std::optional<std::string> NextObject() {
+    for (const ScriptLine& line : ahead_)
+      if (IsObjectLine(line.Text) && !line.Failed) return line.Text;
+    while (!ScriptEnded) {
+      ahead_.push_back(ReadScriptLine());
+      if (ahead_.back().Failed) return std::nullopt;
+      if (IsObjectLine(ahead_.back().Text)) return ahead_.back().Text;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::deque<ScriptLine> ahead_;
+};
 
 std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath) {
   size_t slash = scriptPath.find_last_of("\\/");
@@ -56,14 +104,14 @@ std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath) {
 }
 
 void ResetModelState() {
-  State.Bounds = {9999999, 9999999, 9999999, -9999999, -9999999, -9999999};
+  State.Bounds = NoBounds;
   State.Surfaces.SurfaceCount = 0;
 }
 
 static ScriptNames OpenScript(const char* scriptPath) {
   State.Script = scriptPath ? OpenInputFile(scriptPath) : nullptr;
   if (!State.Script) FatalError("Can't open scriptfile!\n");
-  ScriptEnded = false;
+  ScriptEnded = ScriptFailed = false;
   printf("Parsing script %s...\n", scriptPath);
 
   std::optional<ScriptNames> names = DeriveScriptNames(scriptPath);
@@ -71,7 +119,8 @@ static ScriptNames OpenScript(const char* scriptPath) {
   if (HasControlCharacter(names->MeshName)) FatalError("Invalid character in script name!\n");
 
   for (const char* expected = ScriptMagic; *expected; expected++)
-    if (ReadScriptChar() != *expected) FatalError("Invalid scriptfile!\n");
+    if (ReadScriptChar() != *expected)
+      FatalError(ScriptFailed ? "Error reading scriptfile!\n" : "Invalid scriptfile!\n");
 
   State.Sequences = SequenceTable{};
   State.Sequences.LastIndex = -1;
@@ -128,9 +177,9 @@ bool ConvertScript(const char* scriptPath, const ConvertSettings& options) {
   ScriptSettings script;
   ScriptNames names = OpenScript(scriptPath);
 
-  char line[MaxLineLength + 2];
-  while (!ScriptEnded) {
-    ReadScriptLine(line);
+  ScriptLines lines;
+  for (std::string text; lines.Next(text);) {
+    const char* line = text.c_str();
     if (line[0] == '\0' || line[0] == ';') continue;
     if (line[0] == '#') {
       ApplyDirective(line, loop.Aniv.NumFrames, script);
@@ -139,6 +188,7 @@ bool ConvertScript(const char* scriptPath, const ConvertSettings& options) {
     script.ObjectLineRead = true;
     if (State.DebugOutput) printf("\n");
     printf("Converting %s as frame %d...\n", line, loop.Aniv.NumFrames);
+    if (std::optional<std::string> next = lines.NextObject()) PrefetchFile(next->c_str());
     const ObjectRole role = {loop.FirstObject, loop.Aniv.NumFrames == 0};
     std::optional<FrameCounts> counts = UnrealLoadLWO(line, {options.Format, options.SplitPolygons, script.Scale}, role);
     loop.FirstObject = false;

@@ -18,15 +18,6 @@ static lwob::Point At(int x16, int y16, int z16) {
   return {-x16 / 256.0f, z16 / 256.0f, y16 / 256.0f};
 }
 
-// The packed field for a 16-bit coordinate, worked out apart from the tool.
-static int Field(int value, int divisor, int limit) {
-  return std::min(static_cast<int>(std::round(value / static_cast<double>(divisor))), limit - 1);
-}
-
-static uint32_t Packed(int x16, int y16, int z16) {
-  return (Field(x16, 32, 1024) & 0x7FF) | (Field(y16, 32, 1024) & 0x7FF) << 11 | (Field(z16, 64, 512) & 0x3FF) << 22;
-}
-
 // The same objects converted twice, with the default format and with -p.
 struct BothWays {
   TempDir Default, Standard;

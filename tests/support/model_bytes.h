@@ -2,7 +2,9 @@
 // check its layout against these, so they must not share its code.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -24,6 +26,15 @@ inline uint32_t LittleWord(const std::string& bytes, size_t at) {
 
 inline uint32_t LittleLong(const std::string& bytes, size_t at) {
   return LittleWord(bytes, at) | LittleWord(bytes, at + 2) << 16;
+}
+
+// The packed word of three 16-bit coordinates: each divided by 32, 32 and 64,
+// rounded to the nearest (halves away from zero) and kept within its field.
+inline uint32_t Packed(int x16, int y16, int z16) {
+  auto field = [](int value, int divisor, int limit) {
+    return std::min(static_cast<int>(std::round(value / static_cast<double>(divisor))), limit - 1);
+  };
+  return (field(x16, 32, 1024) & 0x7FF) | (field(y16, 32, 1024) & 0x7FF) << 11 | (field(z16, 64, 512) & 0x3FF) << 22;
 }
 
 // The three signed fields of a packed vertex word: 11, 11 and 10 bits.
