@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 constexpr size_t DataHeaderSize = 48;
@@ -117,6 +119,21 @@ bool ParseModel(const ModelBytes& files, Model& model, std::string& error);
 // Reads and parses <prefix>_d.3d and <prefix>_a.3d, each only when it is a
 // regular file, and reading no more than its header announces.
 bool ReadModel(const std::string& prefix, Model& model, std::string& error);
+
+// A line of a class file. A directive, as the engine reads one, begins after
+// blanks with "#exec" or "#forceexec", in any case; Command is its first two
+// words in upper case, one blank apart ("MESH SEQUENCE"), and Rest what
+// follows them. Command is empty for any other line.
+struct ClassLine {
+  std::string_view Text;  // without its line end
+  std::string Command;
+  std::string_view Rest;
+};
+std::vector<ClassLine> ReadClassLines(std::string_view text);
+
+// The KEY=value parameters of a directive's rest, keys in upper case. A value
+// runs to the blanks before the next key, so a name may hold blanks.
+std::vector<std::pair<std::string, std::string_view>> ReadParameters(std::string_view text);
 
 // The text of the model's class file, <prefix>.uc beside the model files or
 // else <mesh>.uc in the current directory; empty when there is none, or it
