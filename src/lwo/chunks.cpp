@@ -12,7 +12,8 @@
 // product.
 template <bool Scaled>
 static int CountOverflowingScaled(const ObjectPoint* points, size_t count, double scale) {
-  auto overflows = [scale](float c) { return Scaled ? std::fabs(c * scale) > 128.0 : std::fabs(c) > 128.0f; };
+  // An int, so that the three tests are or'ed without branches.
+  auto overflows = [scale](float c) -> int { return Scaled ? std::fabs(c * scale) > 128.0 : std::fabs(c) > 128.0f; };
   int overflowing = 0;
   for (size_t i = 0; i < count; i++)
     overflowing += overflows(points[i].X) | overflows(points[i].Y) | overflows(points[i].Z);

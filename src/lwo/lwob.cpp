@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int TriangleRecordSize = 10;  // a count, three corners, a surface
-constexpr int SmallestRecordSize = 4;   // a count of 0 and a surface
 constexpr int UVRecordSize = 44;
 
 // A second PNTS chunk replaces the first.
