@@ -60,16 +60,8 @@ std::optional<size_t> PolygonOfRecord(const std::vector<ObjectPolygon>& polygons
 }
 
 uint8_t AttributesOf(std::string_view surfaceName) {
-  static const struct {
-    const char* Tag;
-    uint8_t Value;
-  } tags[] = {
-      {"_DD", AttrTwoSided},    {"_LU", AttrTranslucent}, {"_CL", AttrMasked}, {"_MD", AttrModulated},
-      {"_PH", AttrPlaceholder}, {"_UL", AttrUnlit},       {"_FL", AttrFlat},   {"_RF", AttrEnvironment},
-      {"_NS", AttrNoFiltering},
-  };
   uint8_t attributes = 0;
-  for (const auto& tag : tags)
+  for (const AttributeTag& tag : AttributeTags)
     if (surfaceName.find(tag.Tag) != std::string_view::npos) attributes |= tag.Value;
   return attributes;
 }

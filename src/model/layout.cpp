@@ -15,6 +15,12 @@ const uint8_t DataHeaderFixedBytes[DataHeaderSize - 4] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
+const AttributeTag AttributeTags[9] = {
+    {"_DD", AttrTwoSided},    {"_LU", AttrTranslucent}, {"_CL", AttrMasked}, {"_MD", AttrModulated},
+    {"_PH", AttrPlaceholder}, {"_UL", AttrUnlit},       {"_FL", AttrFlat},   {"_RF", AttrEnvironment},
+    {"_NS", AttrNoFiltering},
+};
+
 void StoreDataHeader(const DataHeader& header, uint8_t* out) {
   PutLittleWord(out, header.NumPolys);
   PutLittleWord(out + 2, header.NumVertices);

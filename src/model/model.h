@@ -51,6 +51,14 @@ enum : uint8_t {
   AttrNoFiltering = 128,
 };
 
+// The tags that a surface's name holds to give its triangles each part of
+// the attribute byte. A name may hold several; their values combine by OR.
+struct AttributeTag {
+  const char* Tag;
+  uint8_t Value;
+};
+extern const AttributeTag AttributeTags[9];
+
 // One triangle record of the data file.
 struct MeshTriangle {
   uint16_t VertexIndex[3];
@@ -71,6 +79,8 @@ struct MeshVertex {
 
 // One of the two ways the aniv file stores a vertex; chosen once per run.
 struct VertexFormat {
+  const char* Name;
+  const char* Option;               // the converter's option that chooses it, or ""
   size_t RecordSize;
   uint32_t MaxVertices;             // so that a frame's size fits the aniv header
   const char* TooManyVertices;      // the converter's message past that
@@ -116,8 +126,11 @@ struct ModelBytes {
 // or not ours. On failure returns false with a one-line reason in error.
 bool ParseModel(const ModelBytes& files, Model& model, std::string& error);
 
-// Reads and parses <prefix>_d.3d and <prefix>_a.3d, each only when it is a
-// regular file, and reading no more than its header announces.
+// Reads <prefix>_d.3d and <prefix>_a.3d, each only when it is a regular
+// file, and no more of it than its header announces.
+bool ReadModelFiles(const std::string& prefix, ModelBytes& files, std::string& error);
+
+// Reads and parses them.
 bool ReadModel(const std::string& prefix, Model& model, std::string& error);
 
 // A line of a class file. A directive, as the engine reads one, begins after

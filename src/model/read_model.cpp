@@ -115,11 +115,14 @@ bool ParseModel(const ModelBytes& files, Model& model, std::string& error) {
   return ReadTriangles(files.Data, model, error) && ReadFrames(files.Aniv, model, error);
 }
 
+bool ReadModelFiles(const std::string& prefix, ModelBytes& files, std::string& error) {
+  return ReadModelFile(prefix + "_d.3d", DataHeaderSize, DataFileSize, files.Data, error) &&
+         ReadModelFile(prefix + "_a.3d", AnivHeaderSize, AnivFileSize, files.Aniv, error);
+}
+
 bool ReadModel(const std::string& prefix, Model& model, std::string& error) {
   ModelBytes files;
-  return ReadModelFile(prefix + "_d.3d", DataHeaderSize, DataFileSize, files.Data, error) &&
-         ReadModelFile(prefix + "_a.3d", AnivHeaderSize, AnivFileSize, files.Aniv, error) &&
-         ParseModel(files, model, error);
+  return ReadModelFiles(prefix, files, error) && ParseModel(files, model, error);
 }
 
 static bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -20,6 +20,8 @@ static MeshVertex DecodeHigh(const uint8_t* record) {
 }
 
 const VertexFormat HighPrecisionVertices = {
+    "high-precision",
+    "",
     8,
     8191,
     "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n",

@@ -38,6 +38,8 @@ static MeshVertex DecodePacked(const uint8_t* record) {
 }
 
 const VertexFormat PackedVertices = {
+    "packed",
+    "-p",
     4,
     16383,
     "UnrealLoadLWO: Too many vertices - the model format holds at most 16383!\n",

@@ -31,6 +31,10 @@ bool ConvertScript(const char* scriptPath, const ConvertSettings& settings);
 
 void ResetModelState();
 
+// A script line holds at most this many characters; the rest of a longer
+// one is read as the next line.
+constexpr int MaxLineLength = 254;
+
 // Names that a run takes from its script path.
 struct ScriptNames {
   std::string DataPath;

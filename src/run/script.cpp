@@ -10,7 +10,6 @@
 #include "report/report.h"
 #include "run/run.h"
 
-constexpr int MaxLineLength = 254;
 constexpr char ScriptMagic[] = "MDLFAB";
 constexpr char ScriptExtension[] = ".mfs";
 
