@@ -6,39 +6,17 @@
 #include "core/platform.h"
 #include "preview.h"
 
-namespace {
-
-struct Output {
-  FILE* File;
-  bool Written;
-};
-
-void WriteBytes(void* context, void* data, int size) {
-  Output& output = *static_cast<Output*>(context);
-  output.Written = output.Written && fwrite(data, 1, size, output.File) == static_cast<size_t>(size);
+// A failed write sets the file's error flag, which is looked at once the
+// image is encoded.
+static void PutBytes(void* file, void* data, int size) {
+  fwrite(data, 1, size, static_cast<FILE*>(file));
 }
 
-}  // namespace
-
 bool WritePng(const std::string& path, const Image& image, std::string& error) {
-  // A scratch file beside the output, so that an existing file is replaced
-  // only by a complete image.
-  std::string scratch;
-  FILE* file = CreateScratchFile(path, scratch);
-  if (!file) {
-    error = path + ": cannot be written: " + LastError();
-    return false;
-  }
-  Output output{file, true};
-  bool encoded = stbi_write_png_to_func(WriteBytes, &output, image.Width, image.Height, 3, image.Pixels.data(),
-                                        image.Width * 3) != 0;
-  bool written = CloseWrittenFile(file, encoded && output.Written);
-  std::string reason = encoded ? "" : "out of memory";
-  written = written && MoveOnto(scratch, path);
-  if (!written) {
-    if (reason.empty()) reason = LastError();
-    error = path + ": cannot be written: " + reason;
-    RemoveFile(scratch);
-  }
-  return written;
+  auto write = [&](FILE* file) {
+    return stbi_write_png_to_func(PutBytes, file, image.Width, image.Height, 3, image.Pixels.data(), image.Width * 3) !=
+               0 &&
+           !ferror(file);
+  };
+  return WriteWholeFile(path, write, error);
 }

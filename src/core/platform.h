@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // First thing in main: standard input and output in binary mode, so that
@@ -45,6 +46,19 @@ FILE* CreateScratchFile(const std::string& path, std::string& scratchPath);
 bool MoveOnto(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
+
+// Makes the directory unless it is there; false when it cannot be made or a
+// file that is no directory has the name.
+bool MakeDirectory(const std::string& path);
+
+// Writes a file whole or not at all: write fills a scratch file beside path,
+// which replaces path only when every byte reached it. On failure returns
+// false with a one-line reason in error.
+bool WriteWholeFile(const std::string& path, const std::function<bool(FILE*)>& write, std::string& error);
+
+// An argument as the system's usual shell takes it: as it stands when it
+// holds nothing that the shell reads otherwise, else quoted.
+std::string QuoteForShell(const std::string& argument);
 
 // The reason of the last failed call, for a message.
 std::string LastError();

@@ -140,6 +140,23 @@ bool RemoveFile(const std::string& path) {
   return _wunlink(Wide(path.c_str()).c_str()) == 0;
 }
 
+bool MakeDirectory(const std::string& path) {
+  const std::wstring wide = Wide(path.c_str());
+  if (_wmkdir(wide.c_str()) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct _stat64 info;
+  if (_wstat64(wide.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR)) return true;
+  errno = ENOTDIR;
+  return false;
+}
+
+// Double quotes serve both cmd and PowerShell; a name on Windows holds no
+// double quote.
+std::string QuoteForShell(const std::string& argument) {
+  const bool plain = !argument.empty() && argument.find_first_of(" \t&|<>^%;,#'\"()@$`!=") == std::string::npos;
+  return plain ? argument : "\"" + argument + "\"";
+}
+
 std::string LastError() {
   return strerror(errno);
 }

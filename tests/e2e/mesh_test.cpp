@@ -13,10 +13,6 @@ static std::string Raw(std::initializer_list<int> bytes) {
   return out;
 }
 
-static const std::string FixedHeaderWords =
-    Raw({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0x80, 0x7F, 0, 0, 0x80, 0x3F, 0, 0, 1, 0,
-         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-
 TEST(MeshFiles, UntexturedFramesByteForByte) {
   TempDir dir;
   std::vector<lwob::Triangle> triangles = {{0, 1, 2, 1}, {2, 1, 0, 1}};

@@ -10,32 +10,8 @@
 #include "model_bytes.h"
 #include "tool_run.h"
 
-// A triangle of a model file: corners, attribute byte, texture number.
-struct Triangle {
-  uint16_t A, B, C;
-  uint8_t Attributes = 0;
-  uint8_t Texture = 0;
-};
-using Vertex = std::array<int, 3>;
-
-static std::string DataFile(const std::vector<Triangle>& triangles, int vertices) {
-  std::string out = Le16({static_cast<int>(triangles.size()), vertices}) + std::string(44, '\0');
-  for (const Triangle& t : triangles)
-    out += Le16({t.A, t.B, t.C}) + static_cast<char>(t.Attributes) + std::string(7, '\0') +
-           static_cast<char>(t.Texture) + '\0';
-  return out;
-}
-
-static std::string AnivFile(const std::vector<std::vector<Vertex>>& frames) {
-  size_t vertices = frames.empty() ? 0 : frames[0].size();
-  std::string out = Le16({static_cast<int>(frames.size()), static_cast<int>(8 * vertices)});
-  for (const auto& frame : frames)
-    for (const Vertex& v : frame) out += Le16({v[0], v[1], v[2], 0});
-  return out;
-}
-
-static void WriteModel(const TempDir& dir, const std::vector<Triangle>& triangles,
-                       const std::vector<std::vector<Vertex>>& frames) {
+static void WriteModel(const TempDir& dir, const std::vector<ModelTriangle>& triangles,
+                       const std::vector<std::vector<ModelVertex>>& frames) {
   WriteFile(dir / "m_d.3d", DataFile(triangles, frames.empty() ? 0 : static_cast<int>(frames[0].size())));
   WriteFile(dir / "m_a.3d", AnivFile(frames));
 }
@@ -93,9 +69,9 @@ static Box Silhouette(const Picture& picture, int left, int top, int size) {
 
 // A cube of side 2h about the origin, its triangles wound clockwise seen from
 // outside (their corner cross product points outward), turned about Z.
-static std::vector<Vertex> TurnedCube(int h, double degrees) {
+static std::vector<ModelVertex> TurnedCube(int h, double degrees) {
   double a = degrees * 3.14159265358979323846 / 180;
-  std::vector<Vertex> vertices;
+  std::vector<ModelVertex> vertices;
   for (int i = 0; i < 8; i++) {
     double x = (i & 1 ? h : -h), y = (i & 2 ? h : -h), z = (i & 4 ? h : -h);
     vertices.push_back({int(std::lround(x * std::cos(a) - y * std::sin(a))),
@@ -104,18 +80,18 @@ static std::vector<Vertex> TurnedCube(int h, double degrees) {
   return vertices;
 }
 
-static std::vector<Triangle> CubeTriangles() {
-  const std::vector<Vertex> corners = TurnedCube(1, 0);
+static std::vector<ModelTriangle> CubeTriangles() {
+  const std::vector<ModelVertex> corners = TurnedCube(1, 0);
   const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-  std::vector<Triangle> triangles;
+  std::vector<ModelTriangle> triangles;
   for (const auto& face : faces) {
     for (const auto& t : {std::array<int, 3>{face[0], face[1], face[2]}, std::array<int, 3>{face[0], face[2], face[3]}}) {
-      Vertex a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
+      ModelVertex a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
       std::array<int, 3> u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
       std::array<int, 3> n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
       int outward = n[0] * (a[0] + b[0] + c[0]) + n[1] * (a[1] + b[1] + c[1]) + n[2] * (a[2] + b[2] + c[2]);
-      triangles.push_back(outward > 0 ? Triangle{uint16_t(t[0]), uint16_t(t[1]), uint16_t(t[2])}
-                                      : Triangle{uint16_t(t[0]), uint16_t(t[2]), uint16_t(t[1])});
+      triangles.push_back(outward > 0 ? ModelTriangle{uint16_t(t[0]), uint16_t(t[1]), uint16_t(t[2])}
+                                      : ModelTriangle{uint16_t(t[0]), uint16_t(t[2]), uint16_t(t[1])});
     }
   }
   return triangles;
@@ -124,7 +100,7 @@ static std::vector<Triangle> CubeTriangles() {
 TEST(Preview, TurnedCubeSeenFromAbove) {
   TempDir dir;
   const double angles[] = {0, 30, 60, 90};
-  std::vector<std::vector<Vertex>> frames;
+  std::vector<std::vector<ModelVertex>> frames;
   for (double angle : angles) frames.push_back(TurnedCube(1000, angle));
   WriteModel(dir, CubeTriangles(), frames);
   RunResult run = RunPreview(dir, {"--view", "top", "--size", "128", "--columns", "4", "m"});
@@ -171,8 +147,8 @@ TEST(Preview, AttributeBytesDecideWhatIsDrawn) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    std::vector<Vertex> vertices = {{0, 0, 0}, {0, 0, 1000}, {1000, 0, 0}};
-    Triangle triangle = c.Facing ? Triangle{0, 2, 1, c.Attributes} : Triangle{0, 1, 2, c.Attributes};
+    std::vector<ModelVertex> vertices = {{0, 0, 0}, {0, 0, 1000}, {1000, 0, 0}};
+    ModelTriangle triangle = c.Facing ? ModelTriangle{0, 2, 1, c.Attributes} : ModelTriangle{0, 1, 2, c.Attributes};
     WriteModel(dir, {triangle}, {vertices});
     RunResult run = RunPreview(dir, {"-v", "front", "m"});
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -184,7 +160,7 @@ TEST(Preview, AttributeBytesDecideWhatIsDrawn) {
 
 TEST(Preview, SequencesFromClassFileGetTheirTiles) {
   TempDir dir;
-  std::vector<std::vector<Vertex>> frames;
+  std::vector<std::vector<ModelVertex>> frames;
   for (int i = 0; i < 100; i++) frames.push_back(TurnedCube(1000, i));
   WriteModel(dir, CubeTriangles(), frames);
   WriteFile(dir / "m.uc",
@@ -208,7 +184,7 @@ TEST(Preview, SequencesFromClassFileGetTheirTiles) {
 TEST(Preview, SequencesFromOtherToolsClassFiles) {
   TempDir dir;
   fs::create_directory(dir / "out");
-  std::vector<std::vector<Vertex>> frames;
+  std::vector<std::vector<ModelVertex>> frames;
   for (int i = 0; i < 40; i++) frames.push_back(TurnedCube(1000, i));
   WriteFile(dir / "out/m_d.3d", DataFile(CubeTriangles(), 8));
   WriteFile(dir / "out/m_a.3d", AnivFile(frames));
@@ -232,15 +208,15 @@ TEST(Preview, SequencesFromOtherToolsClassFiles) {
 
 // The cube as object points: output X is the object's X times -256, output
 // Y its Z times 256 and output Z its Y times 256.
-static std::vector<lwob::Point> ObjectPoints(const std::vector<Vertex>& vertices) {
+static std::vector<lwob::Point> ObjectPoints(const std::vector<ModelVertex>& vertices) {
   std::vector<lwob::Point> points;
-  for (const Vertex& v : vertices) points.push_back({-v[0] / 256.0f, v[2] / 256.0f, v[1] / 256.0f});
+  for (const ModelVertex& v : vertices) points.push_back({-v[0] / 256.0f, v[2] / 256.0f, v[1] / 256.0f});
   return points;
 }
 
 TEST(Preview, BothVertexFormatsDrawAlike) {
   std::vector<lwob::Triangle> triangles;
-  for (const Triangle& t : CubeTriangles()) triangles.push_back({t.A, t.B, t.C, 0});
+  for (const ModelTriangle& t : CubeTriangles()) triangles.push_back({t.A, t.B, t.C, 0});
   Picture pictures[2];
   for (int packed = 0; packed < 2; packed++) {
     TempDir dir;
@@ -302,7 +278,7 @@ TEST(Preview, RealPackedSamples) {
 }
 
 TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
-  std::vector<Vertex> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  std::vector<ModelVertex> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   std::string data = DataFile({{0, 1, 2}}, 3);
   std::string aniv = AnivFile({three, three});
   struct Case {
@@ -384,7 +360,7 @@ TEST(Preview, FifosAndDevicesAreNoModelFiles) {
 
 TEST(Preview, OversizedSheetIsRefused) {
   TempDir dir;
-  std::vector<std::vector<Vertex>> frames(200, {{0, 0, 0}});
+  std::vector<std::vector<ModelVertex>> frames(200, {{0, 0, 0}});
   WriteModel(dir, {}, frames);
   RunResult run = RunPreview(dir, {"-e", "1", "-s", "1024", "m"});
   EXPECT_EQ(run.Err, "mdlfab-preview: a sheet of 200 tiles would be 15360x16352 pixels; draw fewer frames "

@@ -97,17 +97,22 @@ inline const char* WindowsTool() {
 #define SKIP_FOR_WINDOWS_BUILD(why) \
   if (WindowsTool()) GTEST_SKIP() << "Linux only: " why
 
+// Runs one of the programs under test: the Linux build's, or the Windows
+// build's beside the tool's .exe under Wine.
+inline RunResult RunTool(const char* linuxPath, const char* windowsName, const fs::path& dir,
+                         const std::vector<std::string>& args, const std::string& input = "") {
+  if (const char* exe = WindowsTool()) {
+    std::vector<std::string> wineArgs = {(fs::path(exe).parent_path() / windowsName).string()};
+    wineArgs.insert(wineArgs.end(), args.begin(), args.end());
+    return RunProgram(FindProgram("wine"), dir, wineArgs, input);
+  }
+  return RunProgram(linuxPath, dir, args, input);
+}
+
 // mdlfab writes nothing to standard error; anything there (a sanitizer's
 // report, say) fails the test.
 inline RunResult RunMdlfab(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "") {
-  RunResult run;
-  if (const char* exe = WindowsTool()) {
-    std::vector<std::string> wineArgs = {exe};
-    wineArgs.insert(wineArgs.end(), args.begin(), args.end());
-    run = RunProgram(FindProgram("wine"), dir, wineArgs, input);
-  } else {
-    run = RunProgram(MDLFAB_PATH, dir, args, input);
-  }
+  RunResult run = RunTool(MDLFAB_PATH, "mdlfab.exe", dir, args, input);
   EXPECT_EQ(run.Err, "");
   return run;
 }

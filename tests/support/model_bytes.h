@@ -66,3 +66,41 @@ inline std::vector<std::array<uint16_t, 3>> CornersOf(const std::vector<DataTria
   for (const DataTriangle& t : triangles) corners.push_back(t.Corners);
   return corners;
 }
+
+// Bytes 4 to 47 of every data file the converter writes.
+inline const std::string FixedHeaderWords = std::string("\0\0\1\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\x80\x7F\0\0\x80\x3F\0\0\1\0", 32) +
+                                            std::string(12, '\0');
+
+// A triangle of a model file: corners, attribute byte, texture number, and
+// the texture bytes of corners 0, 1 and 2 (U, V, U, V, U, V).
+struct ModelTriangle {
+  uint16_t A, B, C;
+  uint8_t Attributes = 0;
+  uint8_t Texture = 0;
+  std::array<uint8_t, 6> UV = {};
+};
+using ModelVertex = std::array<int, 3>;  // 16-bit coordinates
+
+// A data file as the converter writes it: the triangles' ordinals counted
+// modulo 255, every fixed header byte and pad 0.
+inline std::string DataFile(const std::vector<ModelTriangle>& triangles, int vertices) {
+  std::string out = Le16({static_cast<int>(triangles.size()), vertices}) + FixedHeaderWords;
+  for (size_t j = 0; j < triangles.size(); j++) {
+    const ModelTriangle& t = triangles[j];
+    out += Le16({t.A, t.B, t.C}) + static_cast<char>(t.Attributes) + static_cast<char>(j % 255) +
+           std::string(t.UV.begin(), t.UV.end()) + static_cast<char>(t.Texture) + '\0';
+  }
+  return out;
+}
+
+// An aniv file of frames in the high-precision format, or the packed one.
+inline std::string AnivFile(const std::vector<std::vector<ModelVertex>>& frames, bool packed = false) {
+  const int vertices = frames.empty() ? 0 : static_cast<int>(frames[0].size());
+  std::string out = Le16({static_cast<int>(frames.size()), (packed ? 4 : 8) * vertices});
+  for (const auto& frame : frames)
+    for (const ModelVertex& v : frame) {
+      const uint32_t word = Packed(v[0], v[1], v[2]);
+      out += packed ? Le16({static_cast<int>(word & 0xFFFF), static_cast<int>(word >> 16)}) : Le16({v[0], v[1], v[2], 0});
+    }
+  return out;
+}

@@ -1,0 +1,80 @@
+// mdlfab-extract: a converted model back to LightWave objects, one per
+// frame, and a conversion script that turns them into the same model. The
+// work is done in memory; main.cpp reads the files and writes the folder.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+
+// The console lines, each "WARNING - ...", of what cannot come back: one
+// line per kind.
+using Warnings = std::vector<std::string>;
+
+// A sequence that a script gives back with #ANIM and #FPS.
+struct ClassSequence {
+  std::string Name;
+  int StartFrame = 0;
+  std::string Rate;  // the #FPS argument; empty for none
+};
+
+// What the model's class file says that a script can give back.
+struct ClassFacts {
+  bool Found = false;
+  std::string Package, Parent;  // empty when it names none
+  std::string Lod;              // the #LOD argument; empty for none
+  bool ZeroTexture = false;     // the import line's " ZEROTEX=1"
+  std::vector<std::string> Textures;  // by slot; empty for none
+  std::vector<ClassSequence> Sequences;  // in frame order
+  std::optional<std::array<double, 3>> Scale;  // MESHMAP SCALE's X, Y and Z
+};
+
+// Reads the class file as the engine does, and warns of what a script
+// cannot give back. frameCount is the model's.
+ClassFacts ReadClassFacts(std::string_view text, int frameCount, Warnings& warnings);
+
+// The format of a model without vertices, which the aniv file cannot tell,
+// is the one whose scale the class file has.
+void ChooseFormatByScale(Model& model, const ClassFacts& facts);
+
+// Warns of the model's bytes that the converter computes itself and of a
+// class-file scale that is not the format's.
+void CheckModel(const ModelBytes& files, const Model& model, const ClassFacts& facts, Warnings& warnings);
+
+// A surface of the objects: one per texture slot.
+struct ObjectSurface {
+  std::string Name;  // "Slot<n>" and the tags of its attribute byte
+  uint8_t Attributes = 0;
+  std::string Texture;  // empty for none
+};
+
+// A triangle's texture slot: its texture number, within the converter's 16.
+int SlotOf(const MeshTriangle& triangle);
+
+// One surface per slot: as many as the triangles and the class file use.
+std::vector<ObjectSurface> PlanSurfaces(const Model& model, const ClassFacts& facts, Warnings& warnings);
+
+// The LWO2 object of a frame; the first frame's also holds the texture
+// coordinates, the surfaces' image blocks and the clips.
+std::string BuildObject(const Model& model, const std::vector<ObjectSurface>& surfaces, int frame);
+
+// The texture coordinates written for a texture byte: the converter's
+// truncation of u × 255 and of (1 - v) × 255 gives the byte back.
+float ObjectU(uint8_t u);
+float ObjectV(uint8_t v);
+
+// The object file of a frame, "<mesh>_0000.lwo" and so on, and the script's.
+std::string ObjectName(const std::string& mesh, int frame);
+std::string ScriptName(const std::string& mesh);
+
+// The conversion script, <mesh>.mfs: directives, and the frames in order
+// with each sequence before its first frame. Warns when an object line
+// would be too long for the converter.
+std::string BuildScript(const std::string& mesh, const Model& model, const ClassFacts& facts, Warnings& warnings);
+
+// The command, run in the folder, that converts it back.
+std::string ConvertBackCommand(const std::string& mesh, const VertexFormat& format);

@@ -1,0 +1,89 @@
+// mdlfab-extract: the command line, and the files read and written.
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/platform.h"
+#include "extract.h"
+
+static const char Usage[] =
+    "Usage: mdlfab-extract [options] <prefix>\n"
+    "Writes a converted model, <prefix>_d.3d and <prefix>_a.3d, back as LightWave\n"
+    "objects, one per frame, and a conversion script that mdlfab, run in their\n"
+    "folder, turns into the same model. Sequences, textures and the class's\n"
+    "settings come from the mesh's class file, <prefix>.uc or else <mesh>.uc in\n"
+    "the current directory, when there is one.\n"
+    "\n"
+    "  -o, --output DIR     the folder to write, made when missing\n"
+    "                       (default: <prefix>_lwo)\n"
+    "  -h, --help           show this help and exit\n";
+
+constexpr int ErrorStatus = 255;
+
+[[noreturn]] static void Fail(const std::string& message) {
+  fprintf(stderr, "mdlfab-extract: %s\n", message.c_str());
+  exit(ErrorStatus);
+}
+
+// "1 frame", "2 frames"; "1 vertex", "2 vertices".
+static std::string Count(size_t n, const std::string& noun) {
+  const std::string plural = noun == "vertex" ? "vertices" : noun + "s";
+  return std::to_string(n) + " " + (n == 1 ? noun : plural);
+}
+
+static void WriteOutput(const std::string& path, const std::string& bytes) {
+  std::string error;
+  auto write = [&](FILE* file) { return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); };
+  if (!WriteWholeFile(path, write, error)) Fail(error);
+}
+
+int main(int argc, char** argv) {
+  StartProcess(argc, argv);
+  static const option longOptions[] = {
+      {"output", required_argument, nullptr, 'o'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  std::string folder;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":o:h", longOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'o': folder = optarg; break;
+      case 'h': fputs(Usage, stdout); return 0;
+      case ':': Fail(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
+      default: Fail(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
+    }
+  }
+  if (argc - optind != 1) Fail("give one model prefix (see --help)");
+  const std::string prefix = argv[optind];
+  const size_t slash = prefix.find_last_of("/\\");
+  const std::string mesh = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (folder.empty()) folder = prefix + "_lwo";
+
+  ModelBytes files;
+  Model model;
+  std::string error;
+  if (!ReadModelFiles(prefix, files, error) || !ParseModel(files, model, error)) Fail(error);
+  Warnings warnings;
+  const ClassFacts facts = ReadClassFacts(ReadClassText(prefix), model.FrameCount, warnings);
+  ChooseFormatByScale(model, facts);
+  CheckModel(files, model, facts, warnings);
+  const std::vector<ObjectSurface> surfaces = PlanSurfaces(model, facts, warnings);
+  const std::string script = BuildScript(mesh, model, facts, warnings);
+
+  printf("%s: %s, %s, %s in the %s format; %s, %s\n", prefix.c_str(), Count(model.FrameCount, "frame").c_str(),
+         Count(model.VertexCount, "vertex").c_str(), Count(model.Triangles.size(), "triangle").c_str(),
+         model.Format->Name, Count(surfaces.size(), "surface").c_str(),
+         facts.Found ? Count(facts.Sequences.size(), "sequence").c_str() : "no class file");
+  for (const std::string& warning : warnings) printf("%s\n", warning.c_str());
+
+  if (!MakeDirectory(folder)) Fail(folder + ": cannot be made: " + LastError());
+  for (int frame = 0; frame < model.FrameCount; frame++)
+    WriteOutput(folder + "/" + ObjectName(mesh, frame), BuildObject(model, surfaces, frame));
+  WriteOutput(folder + "/" + ScriptName(mesh), script);
+  printf("Wrote %s to %s and %s in %s\n", ObjectName(mesh, 0).c_str(), ObjectName(mesh, model.FrameCount - 1).c_str(),
+         ScriptName(mesh).c_str(), folder.c_str());
+  printf("To convert it back, run in %s: %s\n", folder.c_str(), ConvertBackCommand(mesh, *model.Format).c_str());
+  return 0;
+}
