@@ -1,7 +1,9 @@
 // Writes the seed corpora of the fuzz targets: valid objects and one of each
 // kind of damage for the object reader, typical scripts for the script reader,
-// models in both vertex formats with class files for the preview's reader.
+// models in both vertex formats with class files for the preview's reader,
+// and the same with class files of every directive for the extractor.
 // Usage: make_seeds <object directory> <script directory> <preview directory>
+//                   <extract directory>
 #include <string>
 #include <vector>
 
@@ -17,34 +19,20 @@ static Bytes Cut(Bytes bytes, size_t length) {
   return bytes;
 }
 
-// A tetrahedron's data file, and its aniv file of two frames with vertices
-// of the given size (8: three 16-bit coordinates and a pad word; 4: packed).
+// A tetrahedron's data file, and its aniv file of two frames in either
+// vertex format.
 static std::string TetrahedronData() {
-  std::string out = Le16({4, 4}) + std::string(44, '\0');
-  const int corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
-  for (int j = 0; j < 4; j++)
-    out += Le16({corners[j][0], corners[j][1], corners[j][2]}) + std::string(1, static_cast<char>(j)) +
-           std::string(9, '\0');
-  return out;
+  return DataFile({{0, 1, 2, 0}, {0, 3, 1, 1}, {0, 2, 3, 2}, {1, 3, 2, 3}}, 4);
 }
 
-static std::string TetrahedronAniv(int vertexSize) {
-  std::string out = Le16({2, 4 * vertexSize});
-  const int points[4][3] = {{0, 0, 0}, {1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}};
-  for (int frame = 1; frame <= 2; frame++)
-    for (const auto& p : points) {
-      if (vertexSize == 8) {
-        out += Le16({p[0] * frame, p[1] * frame, p[2] * frame, 0});
-      } else {
-        uint32_t word = (p[0] * frame / 32 & 0x7FF) | (p[1] * frame / 32 & 0x7FF) << 11 | (p[2] * frame / 64 & 0x3FF) << 22;
-        out += Le16({static_cast<int>(word & 0xFFFF), static_cast<int>(word >> 16)});
-      }
-    }
-  return out;
+static std::string TetrahedronAniv(bool packed) {
+  std::vector<std::vector<ModelVertex>> frames;
+  for (int size : {1024, 2048}) frames.push_back({{0, 0, 0}, {size, 0, 0}, {0, size, 0}, {0, 0, size}});
+  return AnivFile(frames, packed);
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 5) return 2;
   const std::string objects = std::string(argv[1]) + "/";
   const std::string scripts = std::string(argv[2]) + "/";
   Bytes sample = SampleObject();
@@ -146,12 +134,35 @@ int main(int argc, char** argv) {
       "#exec MESH SEQUENCE MESH=m SEQ=all STARTFRAME=0 NUMFRAMES=2\n"
       "  #EXEC mesh sequence mesh=m seq=Grow Tall startframe=1 numframes=1\n";
   const std::vector<std::pair<const char*, std::string>> previewSeeds = {
-      {"wide", PreviewInput(data, TetrahedronAniv(8), ours)},
-      {"packed", PreviewInput(data, TetrahedronAniv(4), theirs)},
-      {"bad_frame_size", PreviewInput(data, TetrahedronAniv(4).replace(2, 2, Le16({12})), "")},
-      {"bad_index", PreviewInput(std::string(data).replace(48, 2, Le16({4})), TetrahedronAniv(8), "")},
+      {"wide", PreviewInput(data, TetrahedronAniv(false), ours)},
+      {"packed", PreviewInput(data, TetrahedronAniv(true), theirs)},
+      {"bad_frame_size", PreviewInput(data, TetrahedronAniv(true).replace(2, 2, Le16({12})), "")},
+      {"bad_index", PreviewInput(std::string(data).replace(48, 2, Le16({4})), TetrahedronAniv(false), "")},
   };
   for (const auto& [name, bytes] : previewSeeds)
     WriteBytes(previews + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+
+  const std::string extracts = std::string(argv[4]) + "/";
+  const std::string actor =
+      "class m expands Pawn;\r\n"
+      "#forceexec MESH IMPORT MESH=m ANIVFILE=Models\\m_a.3d DATAFILE=Models\\m_d.3d LODSTYLE=2 LODFRAME=1\r\n" +
+      ours +
+      "#forceexec MESHMAP SCALE MESHMAP=m X=0.125 Y=0.125 Z=0.25\r\n"
+      "#forceexec TEXTURE IMPORT NAME=mTex1  FILE=Models\\Skin Two.pcx GROUP=Skins\r\n"
+      "#forceexec MESHMAP SETTEXTURE MESHMAP=m NUM=1  TEXTURE=mTex1\r\n"
+      "defaultproperties\r\n{\r\n\tClass=MyGame.m\r\n\tMesh=MyGame.m\r\n}\r\n";
+  const std::string other =
+      "class m extends Actor;\n#exec MESH IMPORT MESH=m MLOD=0 ZEROTEX=1\n#exec MESH ORIGIN MESH=m X=0\n" + theirs +
+      "#exec MESH SEQUENCE MESH=m SEQ=Late STARTFRAME=9 NUMFRAMES=0 RATE=inf\n"
+      "#exec MESHMAP SCALE MESHMAP=m X=0.1 Y=0.1 Z=0.2\n"
+      "#exec TEXTURE IMPORT NAME=a FILE=Textures\\C:a.b.pcx\n#exec MESHMAP SETTEXTURE NUM=16 TEXTURE=A\n"
+      "defaultproperties\n{\nMesh=LodMesh'Pkg.m'\n}\n";
+  const std::vector<std::pair<const char*, std::string>> extractSeeds = {
+      {"actor", PreviewInput(data, TetrahedronAniv(true), actor)},
+      {"other_tool", PreviewInput(data, TetrahedronAniv(false), other)},
+      {"no_vertices", PreviewInput(DataFile({}, 0), Le16({3, 0}), actor)},
+  };
+  for (const auto& [name, bytes] : extractSeeds)
+    WriteBytes(extracts + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return 0;
 }

@@ -1,0 +1,27 @@
+// Fuzzes the extractor's reading of a model and its class file, and the
+// objects and script it builds from them: each input holds a data file, an
+// aniv file and a class file, laid out as the preview target's.
+#include <cstdint>
+
+#include "extract.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ModelBytes files;
+  std::string classText;
+  SplitPreviewInput(data, size, files.Data.Bytes, files.Aniv.Bytes, classText);
+  files.Data = {"m_d.3d", files.Data.Bytes.size(), files.Data.Bytes};
+  files.Aniv = {"m_a.3d", files.Aniv.Bytes.size(), files.Aniv.Bytes};
+  Model model;
+  std::string error;
+  if (!ParseModel(files, model, error)) return 0;
+  Warnings warnings;
+  const ClassFacts facts = ReadClassFacts(classText, model.FrameCount, warnings);
+  ChooseFormatByScale(model, facts);
+  CheckModel(files, model, facts, warnings);
+  const std::vector<ObjectSurface> surfaces = PlanSurfaces(model, facts, warnings);
+  BuildScript("m", model, facts, warnings);
+  for (int frame = 0; frame < model.FrameCount; frame++) BuildObject(model, surfaces, frame);
+  ConvertBackCommand("m", *model.Format);
+  return 0;
+}
