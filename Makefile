@@ -57,9 +57,9 @@ bench: build
 # Runs the tools on inputs made to make them run long or swell, each at two
 # sizes; fails when one grows faster than n log n or hangs.
 stress: build
-	@$(BUILD)/stress $(BUILD)/mdlfab $(BUILD)/mdlfab-preview $(BUILD)/stress
+	@$(BUILD)/stress $(BUILD)/mdlfab $(BUILD)/mdlfab-preview $(BUILD)/mdlfab-extract $(BUILD)/stress
 
-# Installs mdlfab and mdlfab-preview under PREFIX (bin/, and the README in
+# Installs mdlfab, mdlfab-preview and mdlfab-extract under PREFIX (bin/, and the README in
 # share/doc/mdlfab/).
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,10 +1,10 @@
-// Runs mdlfab and mdlfab-preview on inputs made to make a reader run long or
-// swell: each at two sizes, n and 2n, in a scratch folder. Prints each run's
+// Runs mdlfab, mdlfab-preview and mdlfab-extract on inputs made to make a
+// reader run long or swell: each at two sizes, n and 2n, in a scratch folder. Prints each run's
 // time and peak memory, and fails when a case grows faster than n log n (the
 // run at 2n takes more than 2.5 times as long as the run at n, or more than
 // 2.5 times the memory above the program's base), when a run passes 30
 // seconds, or when it ends otherwise than expected.
-// Usage: stress <mdlfab> <mdlfab-preview> <scratch directory>
+// Usage: stress <mdlfab> <mdlfab-preview> <mdlfab-extract> <scratch directory>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -27,7 +27,7 @@ constexpr long NoiseKiB = 1024;
 
 namespace {
 
-enum class Program { Converter, Preview };
+enum class Program { Converter, Preview, Extractor };
 
 struct Case {
   const char* Name;
@@ -150,6 +150,23 @@ const std::vector<Case> Cases = {
          text += "#exec MESH SEQUENCE MESH=m SEQ=S" + std::to_string(i) + " STARTFRAME=4095 NUMFRAMES=1\n";
        WriteFile(dir / "m.uc", text);
      }},
+    {"extractor, n class-file lines of distinct commands", Program::Extractor, {}, 200000, 0,
+     [](const fs::path& dir, long n) {
+       WriteModel(dir, 1);
+       std::string text;
+       for (long i = 0; i < n; i++) text += "#exec MESH C" + std::to_string(i) + " MESH=m\n";
+       WriteFile(dir / "m.uc", text);
+     }},
+    // Out of order, and each rate one that a script cannot give back.
+    {"extractor, 4096 frames and n sequence lines backwards", Program::Extractor, {}, 200000, 0,
+     [](const fs::path& dir, long n) {
+       WriteModel(dir, 4096);
+       std::string text;
+       for (long i = n; i > 0; i--)
+         text += "#exec MESH SEQUENCE MESH=m SEQ=S" + std::to_string(i) + " STARTFRAME=" + std::to_string(i % 4096) +
+                 " NUMFRAMES=1 RATE=-1\n";
+       WriteFile(dir / "m.uc", text);
+     }},
 };
 
 struct Run {
@@ -168,28 +185,29 @@ Run Time(const std::string& program, const fs::path& dir, const std::vector<std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: stress <mdlfab> <mdlfab-preview> <scratch directory>\n");
+  if (argc != 5) {
+    fprintf(stderr, "usage: stress <mdlfab> <mdlfab-preview> <mdlfab-extract> <scratch directory>\n");
     return 2;
   }
-  const std::string programs[] = {fs::absolute(argv[1]), fs::absolute(argv[2])};
-  const fs::path scratch = fs::absolute(argv[3]);
+  const std::string programs[] = {fs::absolute(argv[1]), fs::absolute(argv[2]), fs::absolute(argv[3])};
+  const fs::path scratch = fs::absolute(argv[4]);
   fs::remove_all(scratch);
   fs::create_directories(scratch);
 
   // The memory each program takes on a trivial input.
-  long base[2];
+  long base[3];
   fs::create_directories(scratch / "base");
   WriteFile(scratch / "base/s.mfs", std::string("MDLFAB\n"));
   WriteModel(scratch / "base", 1);
   base[0] = Time(programs[0], scratch / "base", {"s.mfs"}).PeakKiB;
   base[1] = Time(programs[1], scratch / "base", {"m"}).PeakKiB;
-  printf("base memory: mdlfab %ld KiB, mdlfab-preview %ld KiB\n", base[0], base[1]);
+  base[2] = Time(programs[2], scratch / "base", {"m"}).PeakKiB;
+  printf("base memory: mdlfab %ld KiB, mdlfab-preview %ld KiB, mdlfab-extract %ld KiB\n", base[0], base[1], base[2]);
 
   int failures = 0;
   for (size_t c = 0; c < Cases.size(); c++) {
     const Case& test = Cases[c];
-    const int program = test.Runs == Program::Converter ? 0 : 1;
+    const int program = static_cast<int>(test.Runs);
     std::vector<std::string> args = test.Options;
     args.push_back(program == 0 ? "s.mfs" : "m");
     printf("%s\n", test.Name);
