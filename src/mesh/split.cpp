@@ -65,7 +65,8 @@ using Box = std::array<double, 4>;
 struct Query {
   std::array<double, 2> Corner[3];
   Box Bounds;     // of the grown triangle
-  double Reach;
+  double Reach;   // how far its corners move out
+  double Margin;  // how far its edges move out
 };
 
 // The corners left, seen along the polygon's normal, in a k-d tree: each node
@@ -146,6 +147,7 @@ class CornerTree {
     // Its edges moved out by the margin, a corner of the triangle moves at
     // most 2 margin / sin(angle); twice that again covers the rounding here.
     query.Reach = 4 * margin / sine + slack_;
+    query.Margin = 2 * margin + slack_;
     if (!std::isfinite(query.Reach)) return false;
     query.Bounds = {std::min({p[0][0], p[1][0], p[2][0]}) - query.Reach,
                     std::max({p[0][0], p[1][0], p[2][0]}) + query.Reach,
@@ -211,13 +213,15 @@ class CornerTree {
 
   // Whether a box can hold a corner that the query looks for: it meets the
   // query's bounds, and no edge of the triangle has the whole box, grown by
-  // the reach, outside it. The triangle's corners run counterclockwise in
-  // the plane, so inside is to the left of each edge.
+  // the edges' margin, outside it. Only near a sharp corner does the grown
+  // triangle reach further out, and the bounds hold that. The triangle's
+  // corners run counterclockwise in the plane, so inside is to the left of
+  // each edge.
   bool Meets(const Box& box, const Query& query) const {
     const Box& q = query.Bounds;
     if (box[1] < q[0] || box[0] > q[1] || box[3] < q[2] || box[2] > q[3]) return false;
-    const double reach = query.Reach;
-    const double u[2] = {box[0] - reach, box[1] + reach}, v[2] = {box[2] - reach, box[3] + reach};
+    const double grow = query.Margin;
+    const double u[2] = {box[0] - grow, box[1] + grow}, v[2] = {box[2] - grow, box[3] + grow};
     for (int i = 0; i < 3; i++) {
       const std::array<double, 2>& from = query.Corner[i];
       const std::array<double, 2>& to = query.Corner[(i + 1) % 3];

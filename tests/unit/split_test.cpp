@@ -76,7 +76,8 @@ static std::vector<CornerTriangle> Split(const std::vector<ObjectPoint>& points)
 // Jagged stars, spirals and combs, many of them concave, some with repeated
 // points, in tilted planes or off any plane, at scales from 1e-30 to 1e30:
 // the splitter keeps what it learnt of each corner between ears and finds
-// the corners near an ear through a grid, and must still pick the same ears.
+// the corners near an ear through a k-d tree, and must still pick the same
+// ears.
 TEST(Split, ClipsTheSameEarsAsThePlainRule) {
   uint32_t seed = 12345;
   auto random = [&seed](int range) {
