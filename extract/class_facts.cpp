@@ -84,12 +84,13 @@ struct ClassLines {
 ClassLines::Sequence ReadSequence(std::string_view rest) {
   ClassLines::Sequence sequence;
   const std::string upper = UpperCase(rest);
+  constexpr std::string_view Key = "SEQ=";
   size_t seq = 0;
-  while ((seq = upper.find("SEQ=", seq)) != std::string::npos && seq > 0 && !IsBlank(upper[seq - 1])) seq++;
+  while ((seq = upper.find(Key, seq)) != std::string::npos && seq > 0 && !IsBlank(upper[seq - 1])) seq++;
   const size_t start = upper.rfind(" STARTFRAME=");
   std::vector<std::pair<std::string, std::string_view>> parameters;
-  if (seq != std::string::npos && start != std::string::npos && start >= seq + 4) {
-    std::string_view name = rest.substr(seq + 4, start - seq - 4);
+  if (seq != std::string::npos && start != std::string::npos && start >= seq + Key.size()) {
+    std::string_view name = rest.substr(seq + Key.size(), start - seq - Key.size());
     // A short name was padded to its field; a long one is kept whole.
     if (name.size() <= NameField)
       while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

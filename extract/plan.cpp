@@ -49,8 +49,9 @@ static void CheckScale(const ClassFacts& facts, const VertexFormat& format, Warn
 }
 
 void CheckModel(const ModelBytes& files, const Model& model, const ClassFacts& facts, Warnings& warnings) {
-  const auto* data = reinterpret_cast<const uint8_t*>(files.Data.Bytes.data());
-  if (memcmp(data + 4, DataHeaderFixedBytes, sizeof DataHeaderFixedBytes) != 0)
+  const auto* fixed = reinterpret_cast<const uint8_t*>(files.Data.Bytes.data()) + DataHeaderSize -
+                      sizeof DataHeaderFixedBytes;
+  if (memcmp(fixed, DataHeaderFixedBytes, sizeof DataHeaderFixedBytes) != 0)
     warnings.push_back("WARNING - The data file's header bytes 4 to 47 are not the converter's; they come back as its own");
 
   size_t computed = 0;

@@ -9,9 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModelBytes files;
   std::string classText;
-  SplitPreviewInput(data, size, files.Data.Bytes, files.Aniv.Bytes, classText);
-  files.Data = {"m_d.3d", files.Data.Bytes.size(), files.Data.Bytes};
-  files.Aniv = {"m_a.3d", files.Aniv.Bytes.size(), files.Aniv.Bytes};
+  SplitPreviewInput(data, size, files, classText);
   Model model;
   std::string error;
   if (!ParseModel(files, model, error)) return 0;
@@ -21,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckModel(files, model, facts, warnings);
   const std::vector<ObjectSurface> surfaces = PlanSurfaces(model, facts, warnings);
   BuildScript("m", model, facts, warnings);
-  for (int frame = 0; frame < model.FrameCount; frame++) BuildObject(model, surfaces, frame);
+  // The first frame's object and a later one's: the others differ from the
+  // later one only in their vertices, and a model may have 65535 frames.
+  BuildObject(model, surfaces, 0);
+  BuildObject(model, surfaces, model.FrameCount - 1);
   ConvertBackCommand("m", *model.Format);
   return 0;
 }

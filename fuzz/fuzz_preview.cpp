@@ -8,9 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModelBytes files;
   std::string classText;
-  SplitPreviewInput(data, size, files.Data.Bytes, files.Aniv.Bytes, classText);
-  files.Data = {"m_d.3d", files.Data.Bytes.size(), files.Data.Bytes};
-  files.Aniv = {"m_a.3d", files.Aniv.Bytes.size(), files.Aniv.Bytes};
+  SplitPreviewInput(data, size, files, classText);
   Model model;
   std::string error;
   if (ParseModel(files, model, error)) ReadSequences(classText, model.FrameCount);

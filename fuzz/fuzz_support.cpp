@@ -58,7 +58,7 @@ std::string PreviewInput(const std::string& data, const std::string& aniv, const
   return lengths + data + aniv + classText;
 }
 
-void SplitPreviewInput(const uint8_t* input, size_t size, std::string& data, std::string& aniv, std::string& classText) {
+void SplitPreviewInput(const uint8_t* input, size_t size, ModelBytes& files, std::string& classText) {
   std::string_view rest(reinterpret_cast<const char*>(input), size);
   auto take = [&rest](size_t length) {
     std::string part(rest.substr(0, length));
@@ -68,7 +68,9 @@ void SplitPreviewInput(const uint8_t* input, size_t size, std::string& data, std
   size_t dataLength = size >= 2 ? input[0] | input[1] << 8 : 0;
   size_t anivLength = size >= 4 ? input[2] | input[3] << 8 : 0;
   rest.remove_prefix(std::min<size_t>(size, 4));
-  data = take(dataLength);
-  aniv = take(anivLength);
+  std::string data = take(dataLength);
+  std::string aniv = take(anivLength);
+  files.Data = {"m_d.3d", data.size(), data};
+  files.Aniv = {"m_a.3d", aniv.size(), aniv};
   classText = std::string(rest);
 }

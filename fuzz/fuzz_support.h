@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lwob_writer.h"
+#include "model/model.h"
 
 // Readies a run as the entry routine does, with fatal errors thrown as
 // FatalStop instead of ending the process and with standard output silenced.
@@ -20,7 +21,8 @@ void WriteBytes(const std::string& path, const uint8_t* data, size_t size);
 // 16 bits each and little-endian, then the two files and the class file's
 // text. Lengths beyond the input are cut to it.
 std::string PreviewInput(const std::string& data, const std::string& aniv, const std::string& classText);
-void SplitPreviewInput(const uint8_t* input, size_t size, std::string& data, std::string& aniv, std::string& classText);
+// Split, the files are named m_d.3d and m_a.3d.
+void SplitPreviewInput(const uint8_t* input, size_t size, ModelBytes& files, std::string& classText);
 
 // A small textured object: a square of two triangles on two tagged surfaces,
 // with texture coordinates and images. scale moves its points.
