@@ -145,11 +145,7 @@ ClassLines ReadLines(std::string_view text) {
     } else if (line.Command == "MESH SEQUENCE") {
       lines.Sequences.push_back(ReadSequence(line.Rest));
     } else if (line.Command == "MESHMAP SCALE") {
-      std::array<double, 3> scale = {1, 1, 1};
-      const char* axes[] = {"X", "Y", "Z"};
-      for (int axis = 0; axis < 3; axis++)
-        if (auto value = Parameter(parameters, axes[axis])) scale[axis] = ReadDecimal(std::string(*value).c_str());
-      lines.Scale = scale;
+      lines.Scale = ReadScale(line.Rest);
     } else if (line.Command == "TEXTURE IMPORT") {
       auto name = Parameter(parameters, "NAME");
       auto file = Parameter(parameters, "FILE");
@@ -157,7 +153,8 @@ ClassLines ReadLines(std::string_view text) {
     } else if (line.Command == "MESHMAP SETTEXTURE") {
       auto slot = Parameter(parameters, "NUM");
       auto texture = Parameter(parameters, "TEXTURE");
-      if (slot && texture && ReadNumber(*slot)) lines.SlotTextures[*ReadNumber(*slot)] = *texture;
+      std::optional<long> number = slot ? ReadNumber(*slot) : std::nullopt;
+      if (number && texture) lines.SlotTextures[*number] = *texture;
     } else if (lines.UnknownSeen.insert(line.Command).second) {
       lines.Unknown.push_back(line.Command);
     }
@@ -265,7 +262,9 @@ void ReadSequences(const ClassLines& lines, int frameCount, ClassFacts& facts, s
       lost.push_back("name of sequence '" + back.Name + "'");
     }
     if (!sequence.Rate) continue;
-    // The converter writes only a rate above 0, as the text that #FPS read.
+    // The converter writes only a rate above 0, as the text that #FPS read;
+    // an infinite one as "inf", which #FPS would not read back, so the text
+    // is read here as the C library reads it.
     const float rate = static_cast<float>(strtod(std::string(*sequence.Rate).c_str(), nullptr));
     if (rate > 0)
       back.Rate = RateText(rate);
@@ -275,6 +274,15 @@ void ReadSequences(const ClassLines& lines, int frameCount, ClassFacts& facts, s
 }
 
 }  // namespace
+
+std::array<double, 3> ReadScale(std::string_view parameters) {
+  std::array<double, 3> scale = {1, 1, 1};
+  const char* axes[] = {"X", "Y", "Z"};
+  const auto values = ReadParameters(parameters);
+  for (int axis = 0; axis < 3; axis++)
+    if (auto value = Parameter(values, axes[axis])) scale[axis] = ReadDecimal(std::string(*value).c_str());
+  return scale;
+}
 
 ClassFacts ReadClassFacts(std::string_view text, int frameCount, Warnings& warnings) {
   ClassFacts facts;

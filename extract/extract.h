@@ -33,6 +33,10 @@ struct ClassFacts {
   std::optional<std::array<double, 3>> Scale;  // MESHMAP SCALE's X, Y and Z
 };
 
+// The X=, Y= and Z= values of a MESHMAP SCALE line's parameters, or of a
+// vertex format's scale; 1 for one that is missing.
+std::array<double, 3> ReadScale(std::string_view parameters);
+
 // Reads the class file as the engine does, and warns of what a script
 // cannot give back. frameCount is the model's.
 ClassFacts ReadClassFacts(std::string_view text, int frameCount, Warnings& warnings);

@@ -6,21 +6,11 @@
 #include "core/state.h"
 #include "extract.h"
 #include "report/report.h"
-#include "run/run.h"
-
-static std::array<double, 3> ScaleOf(const VertexFormat& format) {
-  std::array<double, 3> scale = {1, 1, 1};
-  const char* axes[] = {"X", "Y", "Z"};
-  for (const auto& [key, value] : ReadParameters(format.MeshScale))
-    for (int axis = 0; axis < 3; axis++)
-      if (key == axes[axis]) scale[axis] = ReadDecimal(std::string(value).c_str());
-  return scale;
-}
 
 void ChooseFormatByScale(Model& model, const ClassFacts& facts) {
   if (model.VertexCount != 0 || !facts.Scale) return;
   for (const VertexFormat* format : {&HighPrecisionVertices, &PackedVertices})
-    if (ScaleOf(*format) == *facts.Scale) model.Format = format;
+    if (ReadScale(format->MeshScale) == *facts.Scale) model.Format = format;
 }
 
 // "1 triangle has", "2 triangles have".
@@ -36,7 +26,7 @@ static void CheckScale(const ClassFacts& facts, const VertexFormat& format, Warn
                        format.MeshScale + ", which sets the model's size in the game");
     return;
   }
-  const std::array<double, 3> ours = ScaleOf(format), theirs = *facts.Scale;
+  const std::array<double, 3> ours = ReadScale(format.MeshScale), theirs = *facts.Scale;
   if (ours == theirs) return;
   std::string factors[3];
   for (int axis = 0; axis < 3; axis++) factors[axis] = FormatGeneral(ours[axis] / theirs[axis]);
@@ -56,7 +46,7 @@ void CheckModel(const ModelBytes& files, const Model& model, const ClassFacts& f
 
   size_t computed = 0;
   for (size_t j = 0; j < model.Triangles.size(); j++)
-    computed += model.Triangles[j].Ordinal != j % 255 || model.Triangles[j].Pad != 0;
+    computed += model.Triangles[j].Ordinal != TriangleOrdinal(j) || model.Triangles[j].Pad != 0;
   if (computed)
     warnings.push_back("WARNING - " + Have(computed, "triangle") +
                        " an ordinal (byte 7) or pad (byte 15) that the converter computes otherwise; they come "

@@ -148,7 +148,7 @@ static void BuildTriangles(const LoadedObject& object) {
     for (const CornerTriangle& corners : split) {
       MeshTriangle triangle{};
       for (int k = 0; k < 3; k++) triangle.VertexIndex[k] = static_cast<uint16_t>(indices[corners[k]]);
-      triangle.Ordinal = static_cast<uint8_t>(j % 255);
+      triangle.Ordinal = TriangleOrdinal(j);
       if (object.TakesSurfaces) {
         if (polygon.Surface < 1) FatalError("UnrealLoadLWO: Invalid surface number!\n");
         triangle.Attributes = surfaces.Attributes[polygon.Surface - 1];

@@ -69,6 +69,11 @@ struct MeshTriangle {
   uint8_t Pad;
 };
 
+// The ordinal byte of the triangle at a place in the data file.
+inline uint8_t TriangleOrdinal(size_t place) {
+  return static_cast<uint8_t>(place % 255);
+}
+
 void StoreTriangle(const MeshTriangle& triangle, uint8_t* out);
 MeshTriangle LoadTriangle(const uint8_t* in);
 

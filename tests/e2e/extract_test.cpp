@@ -194,7 +194,7 @@ TEST(Extract, EveryTextureByteComesBack) {
 }
 
 // A model without vertices has a frame size of 0 in both formats; its class
-// file's scale tells which, and without one it is taken as high precision.
+// file's scale tells which.
 TEST(Extract, FormatOfAModelWithoutVerticesComesFromItsScale) {
   for (const auto& options : BothFormats) {
     TempDir dir;
