@@ -132,7 +132,7 @@ TEST(Directives, BadArgumentsStopTheRun) {
   }
   Scripted late({"a.lwo", "a.lwo", "#EXPANDS"});
   EXPECT_TRUE(late.Run.Out.ends_with("Converting a.lwo as frame 1...\nInvalid parent class name in script!\n\n"));
-  EXPECT_EQ(ReadFile(late.Dir / "s_a.3d").size(), 4u + 2 * 4 * 8);
+  EXPECT_EQ(ReadFile(late.Dir / "s_a.3d").size(), AnivFileBytes(2 * 4));
   EXPECT_FALSE(fs::exists(late.Dir / "s.uc"));
 }
 
@@ -176,8 +176,8 @@ TEST(Directives, ScaleMultipliesEveryFrameInBothFormats) {
   ASSERT_EQ(packed.Run.Status, 0) << packed.Run.Out;
   // -975 / 32 = -30.47, 1300 / 32 = 40.63, -487 / 64 = -7.61.
   std::string aniv = ReadFile(packed.Dir / "s_a.3d");
-  ASSERT_EQ(aniv.size(), 8u);
-  EXPECT_EQ(Unpacked(LittleLong(aniv, 4)), (std::array<int, 3>{-30, 41, -8}));
+  ASSERT_EQ(aniv.size(), AnivFileBytes(1, PackedVertexBytes));
+  EXPECT_EQ(Unpacked(LittleLong(aniv, VertexAt(0, PackedVertexBytes))), (std::array<int, 3>{-30, 41, -8}));
   // The scale line of the class file stays: the model grows in the game.
   EXPECT_NE(packed.ClassFile().find("#forceexec MESHMAP SCALE MESHMAP=s X=0.125 Y=0.125 Z=0.25\r\n"),
             std::string::npos);
@@ -193,11 +193,11 @@ TEST(Directives, ScaledOverflowIsWarnedOnTheScaledPoints) {
   Scripted grown({"#SCALE 1.5", "a.lwo"}, far);
   EXPECT_NE(grown.Run.Out.find("Converting a.lwo as frame 0...\n" + overflow), std::string::npos) << grown.Run.Out;
   // 150 x 256 = 38400 wraps to -27136.
-  EXPECT_EQ(ReadFile(grown.Dir / "s_a.3d").substr(4, 8), Le16({0, 0, -27136, 0}));
+  EXPECT_EQ(ReadFile(grown.Dir / "s_a.3d").substr(VertexAt(0), HighVertexBytes), Le16({0, 0, -27136, 0}));
 
   Bytes huge = Writer().Points({{0, 300, 0}}).Triangles({}).Build();
   EXPECT_NE(Scripted({"a.lwo"}, huge).Run.Out.find(overflow), std::string::npos);
   Scripted shrunk({"#SCALE 0.25", "a.lwo"}, huge);
   EXPECT_EQ(shrunk.Run.Out.find(overflow), std::string::npos) << shrunk.Run.Out;
-  EXPECT_EQ(ReadFile(shrunk.Dir / "s_a.3d").substr(4, 8), Le16({0, 0, 19200, 0}));
+  EXPECT_EQ(ReadFile(shrunk.Dir / "s_a.3d").substr(VertexAt(0), HighVertexBytes), Le16({0, 0, 19200, 0}));
 }

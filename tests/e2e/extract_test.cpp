@@ -261,11 +261,11 @@ TEST(Extract, WhatCannotComeBackIsToldOncePerKind) {
   };
   std::string data = DataFile(triangles, 4);
   data[10] = 7;            // a header byte
-  data[48 + 16 + 7] = 99;  // the second triangle's ordinal
-  data[48 + 4 * 16 + 15] = 1;  // the last one's pad
+  data[TriangleAt(1, OrdinalByte)] = 99;  // the second triangle's ordinal
+  data[TriangleAt(4, PadByte)] = 1;  // the last one's pad
   std::vector<ModelVertex> frame = {{0, 0, 0}, {256, 0, 0}, {0, 256, 0}, {0, 0, 256}};
   std::string aniv = AnivFile({frame, frame});
-  aniv[4 + 8 + 6] = 1;  // the second vertex's pad word
+  aniv[VertexAt(1) + 6] = 1;  // the second vertex's pad word
   WriteFile(dir / "m_d.3d", data);
   WriteFile(dir / "m_a.3d", aniv);
   WriteFile(dir / "m.uc",
@@ -314,7 +314,7 @@ TEST(Extract, WhatCannotComeBackIsToldOncePerKind) {
           << j;
     }
   }
-  aniv[4 + 8 + 6] = 0;
+  aniv[VertexAt(1) + 6] = 0;
   EXPECT_EQ(ReadFile(dir / "m_lwo/m_a.3d"), aniv);
 }
 
@@ -437,7 +437,7 @@ TEST(Extract, RealModelsOfAnotherToolComeBack) {
       for (const auto& p : ReadObj(folder / "out.obj").Positions) read.insert(p);
       // Object x is -X, y is Z and z is Y in units of 256; assimp gives (x, y, -z).
       for (size_t i = 0; i < vertices; i++) {
-        auto [x, y, z] = Unpacked(LittleLong(aniv, 4 + 4 * (frame * vertices + i)));
+        auto [x, y, z] = Unpacked(LittleLong(aniv, VertexAt(frame * vertices + i, PackedVertexBytes)));
         expected.insert({-x * 32 / 256.0, z * 64 / 256.0, -y * 32 / 256.0});
       }
       EXPECT_EQ(read, expected) << object;

@@ -52,7 +52,7 @@ TEST(Faults, DirectoriesWithoutWritePermission) {
     // A failed class file leaves the finished model files; a failed data file, nothing.
     EXPECT_FALSE(fs::exists(dir / "locked/s_d.3d"));
     if (c.Cwd == "locked") {
-      EXPECT_EQ(ReadFile(dir / "open/s_a.3d").substr(0, 4), Le16({1, 32}));
+      EXPECT_EQ(ReadFile(dir / "open/s_a.3d").substr(0, AnivHeaderBytes), Le16({1, 32}));
     }
   }
 }
@@ -78,10 +78,10 @@ TEST(Faults, ObjectThatDisappearsBetweenFrames) {
                                 "...\nLoadFile: Error opening LWO!\n\n"))
       << run.Out.substr(run.Out.size() - 200);
   EXPECT_EQ(run.Status, 255);
-  EXPECT_EQ(fs::file_size(dir / "s_d.3d"), 48u + 4 * 16);
+  EXPECT_EQ(fs::file_size(dir / "s_d.3d"), DataFileBytes(4));
   std::string aniv = ReadFile(dir / "s_a.3d");
-  EXPECT_EQ(aniv.size(), 4u + frames * 4 * 8);
-  EXPECT_EQ(aniv.substr(0, 4), Le16({1, 0}));
+  EXPECT_EQ(aniv.size(), AnivFileBytes(frames * 4));
+  EXPECT_EQ(aniv.substr(0, AnivHeaderBytes), Le16({1, 0}));
   EXPECT_FALSE(fs::exists(dir / "s.uc"));
 }
 
@@ -129,8 +129,8 @@ TEST(Faults, ObjectThatIsADirectoryKeepsEarlierFrames) {
   EXPECT_EQ(run.Status, 255);
   // The header still reads one frame and no frame size; four frames follow it.
   std::string aniv = ReadFile(dir / "s_a.3d");
-  EXPECT_EQ(aniv.size(), 4u + 4 * 4 * 8);
-  EXPECT_EQ(aniv.substr(0, 4), Le16({1, 0}));
+  EXPECT_EQ(aniv.size(), AnivFileBytes(4 * 4));
+  EXPECT_EQ(aniv.substr(0, AnivHeaderBytes), Le16({1, 0}));
 }
 
 TEST(Faults, RunFailingBeforeItsBaseFrameKeepsEarlierFiles) {

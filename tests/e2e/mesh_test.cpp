@@ -42,9 +42,9 @@ TEST(MeshFiles, OrdinalsCountModulo255) {
   std::vector<lwob::Triangle> triangles(511, {0, 0, 0, 0});
   RunResult run = ConvertObjects(dir, {Writer().Points({{0, 0, 0}}).Triangles(triangles).Build()});
   std::string data = ReadFile(dir / "s_d.3d");
-  ASSERT_EQ(data.size(), 48u + 511 * 16);
+  ASSERT_EQ(data.size(), DataFileBytes(511));
   for (auto [triangle, ordinal] : {std::pair{0, 0}, {254, 254}, {255, 0}, {256, 1}, {510, 0}})
-    EXPECT_EQ(static_cast<uint8_t>(data[48 + 16 * triangle + 7]), ordinal) << triangle;
+    EXPECT_EQ(static_cast<uint8_t>(data[TriangleAt(triangle, OrdinalByte)]), ordinal) << triangle;
 }
 
 TEST(MeshFiles, EmptyRecordsGiveHeadersOnly) {
@@ -82,7 +82,7 @@ TEST(MeshFiles, LaterFrameCountMismatchStopsRunAndKeepsEarlierFrames) {
                            "Converting c.lwo as frame 2...\n" +
                            c.Message + "\n");
     EXPECT_EQ(run.Status, 255);
-    EXPECT_EQ(ReadFile(dir / "s_d.3d").size(), 48u + 16);
+    EXPECT_EQ(ReadFile(dir / "s_d.3d").size(), DataFileBytes(1));
     // The header still reads one frame; both frames are behind it.
     EXPECT_EQ(ReadFile(dir / "s_a.3d"), Le16({1, 0, 0, 0, 0, 0, -256, 0, 0, 0}) + Le16({0, 0, 0, 0, -256, 0, 0, 0}));
   }
@@ -109,10 +109,10 @@ TEST(MeshFiles, FilesLieBesideScriptAndScratchNameIsUntouched) {
   WriteFile(dir / "out/robot.mfs.txt", Script({"a.lwo", "a.lwo"}));
   RunResult run = RunMdlfab(dir, {"out/robot.mfs.txt"});
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(ReadFile(dir / "out/robot_d.3d").size(), 48u + 4 * 16);
+  EXPECT_EQ(ReadFile(dir / "out/robot_d.3d").size(), DataFileBytes(4));
   std::string aniv = ReadFile(dir / "out/robot_a.3d");
-  EXPECT_EQ(aniv.size(), 4u + 2 * 4 * 8);
-  EXPECT_EQ(aniv.substr(0, 4), Le16({2, 32}));
+  EXPECT_EQ(aniv.size(), AnivFileBytes(2 * 4));
+  EXPECT_EQ(aniv.substr(0, AnivHeaderBytes), Le16({2, 32}));
   EXPECT_EQ(ReadFile(dir / "temp.$$$"), "someone else's");
 }
 
@@ -161,7 +161,7 @@ TEST(MeshFiles, ModelFormatLimits) {
     if (c.Message.empty()) {
       EXPECT_EQ(run.Status, 0);
       EXPECT_NE(run.Out.find("\n1 frames -- 8191 vertices and 65535 tris per frame\n"), std::string::npos);
-      EXPECT_EQ(ReadFile(dir / "s_a.3d").substr(0, 4), Le16({1, 65528}));
+      EXPECT_EQ(ReadFile(dir / "s_a.3d").substr(0, AnivHeaderBytes), Le16({1, 65528}));
     } else {
       EXPECT_EQ(run.Out, Banner + "Parsing script s.mfs...\nConverting a.lwo as frame 0...\n" + c.Message + "\n");
       EXPECT_EQ(run.Status, 255);

@@ -79,17 +79,17 @@ TEST(Packed, WordsFollowTheSixteenBitValuesOfTheSameModel) {
   const size_t vertices = points.size();
   std::string wide = ReadFile(model.Default / "s_a.3d");
   std::string packed = ReadFile(model.Standard / "s_a.3d");
-  ASSERT_EQ(wide.size(), 4 + 3 * vertices * 8);
-  ASSERT_EQ(packed.size(), 4 + 3 * vertices * 4);
+  ASSERT_EQ(wide.size(), AnivFileBytes(3 * vertices));
+  ASSERT_EQ(packed.size(), AnivFileBytes(3 * vertices, PackedVertexBytes));
   EXPECT_EQ(LittleWord(packed, 0), 3u);
   EXPECT_EQ(LittleWord(packed, 2), 4 * vertices);
   for (size_t i = 0; i < 3 * vertices; i++) {
-    auto coordinate = [&](int axis) { return static_cast<int16_t>(LittleWord(wide, 4 + 8 * i + 2 * axis)); };
-    EXPECT_EQ(LittleLong(packed, 4 + 4 * i), Packed(coordinate(0), coordinate(1), coordinate(2))) << "vertex " << i;
+    auto coordinate = [&](int axis) { return static_cast<int16_t>(LittleWord(wide, VertexAt(i) + 2 * axis)); };
+    EXPECT_EQ(LittleLong(packed, VertexAt(i, PackedVertexBytes)), Packed(coordinate(0), coordinate(1), coordinate(2))) << "vertex " << i;
   }
   for (size_t i = 0; i < std::size(edges); i++)
-    EXPECT_EQ(Unpacked(LittleLong(packed, 4 + 4 * i)), edges[i].Fields) << "vertex " << i;
-  EXPECT_EQ(LittleLong(packed, 4 + 4 * (vertices - 1)), 0u);
+    EXPECT_EQ(Unpacked(LittleLong(packed, VertexAt(i, PackedVertexBytes))), edges[i].Fields) << "vertex " << i;
+  EXPECT_EQ(LittleLong(packed, VertexAt(vertices - 1, PackedVertexBytes)), 0u);
 
   // Nothing else changes: the data file, the report after the banner, and
   // the class file but for its scale line.
@@ -120,7 +120,7 @@ TEST(Packed, HoldsUpTo16383Vertices) {
     if (c.Message.empty()) {
       EXPECT_EQ(run.Status, 0);
       std::string aniv = ReadFile(dir / "s_a.3d");
-      EXPECT_EQ(aniv.size(), 4 + 4 * c.Points);
+      EXPECT_EQ(aniv.size(), AnivFileBytes(c.Points, PackedVertexBytes));
       EXPECT_EQ(LittleWord(aniv, 2), 65532u);
     } else {
       EXPECT_TRUE(run.Out.ends_with("Converting a.lwo as frame 0...\n" + c.Message + "\n")) << c.Points;
@@ -144,7 +144,7 @@ TEST(Packed, AssimpReadsBackWhatWasWritten) {
     std::string aniv = ReadFile(dir / "box_a.3d");
     std::set<std::array<double, 3>> written, read;
     for (size_t i = 0; i < 8; i++) {
-      auto [x, y, z] = Unpacked(LittleLong(aniv, 4 + 4 * i));
+      auto [x, y, z] = Unpacked(LittleLong(aniv, VertexAt(i, PackedVertexBytes)));
       written.insert({double(x), double(y), double(-z)});
     }
     for (const auto& p : ReadObj(dir / "out.obj").Positions) read.insert(p);
@@ -163,7 +163,7 @@ TEST(Packed, AssimpReadsBackWhatWasWritten) {
   std::string aniv = ReadFile(dir / "s_a.3d");
   std::vector<std::array<double, 3>> written;
   for (size_t i = 0; i < points.size(); i++) {
-    auto [x, y, z] = Unpacked(LittleLong(aniv, 4 + 4 * i));
+    auto [x, y, z] = Unpacked(LittleLong(aniv, VertexAt(i, PackedVertexBytes)));
     written.push_back({double(x), double(y), double(-z)});
   }
   ObjFile obj = ReadObj(dir / "out.obj");

@@ -287,8 +287,8 @@ TEST(Report, ClassFileThatCannotBeWrittenStopsRunBeforeVerdict) {
         << way << c.Run.Out;
     EXPECT_EQ(c.Run.Out.find("Success!"), std::string::npos);
     EXPECT_EQ(c.Run.Status, 255) << way;
-    EXPECT_EQ(fs::file_size(c.Dir / "s_d.3d"), 48u + 16) << way;
-    EXPECT_EQ(ReadFile(c.Dir / "s_a.3d").substr(0, 4), std::string("\x01\x00\x10\x00", 4)) << way;
+    EXPECT_EQ(fs::file_size(c.Dir / "s_d.3d"), DataFileBytes(1)) << way;
+    EXPECT_EQ(ReadFile(c.Dir / "s_a.3d").substr(0, AnivHeaderBytes), std::string("\x01\x00\x10\x00", 4)) << way;
   }
   // With -w the fatal path pauses.
   Conversion paused;

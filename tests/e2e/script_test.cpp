@@ -163,7 +163,7 @@ TEST(Script, PathsOutsideAscii) {
                                            "Converting würfel_ä.lwo as frame 0...\n"
                                            "Converting würfel_ä.lwo as frame 1...\n"))
       << run.Out;
-  EXPECT_EQ(fs::file_size(dir / "Modèle/Würfel_d.3d"), 48u + 4 * 16);
+  EXPECT_EQ(fs::file_size(dir / "Modèle/Würfel_d.3d"), DataFileBytes(4));
   EXPECT_EQ(fs::file_size(dir / "Modèle/Würfel_a.3d"), 4u + 2 * 4 * 8);
   // The class file, named after the mesh, lies in the current directory.
   EXPECT_NE(ReadFile(dir / "Würfel.uc").find("\r\nclass Würfel expands Decoration;\r\n"), std::string::npos);

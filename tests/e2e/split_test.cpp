@@ -80,7 +80,7 @@ TEST(Split, TriangleLimitCountsSplitTriangles) {
     RunResult run = ConvertObjects(dir, {Writer().Surfaces({"S"}).Points(CentredSquare).Chunk("POLS", records).Build()}, {"-t"});
     if (extra == 1) {
       EXPECT_NE(run.Out.find("1 frames -- 5 vertices and 65535 tris per frame"), std::string::npos);
-      EXPECT_EQ(fs::file_size(dir / "s_d.3d"), 48u + 65535 * 16);
+      EXPECT_EQ(fs::file_size(dir / "s_d.3d"), DataFileBytes(65535));
     } else {
       EXPECT_TRUE(run.Out.ends_with("UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n\n"));
       EXPECT_FALSE(fs::exists(dir / "s_d.3d"));

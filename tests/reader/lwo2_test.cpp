@@ -154,7 +154,7 @@ TEST(Lwo2, LayersWideIndicesAndPolygonTypes) {
   EXPECT_EQ(SurfaceRows(c.Run), "00  (null)                         \n01  (null)                         \n");
   // Layer 2's first point is vertex 7: (4, 0, 0) is X -1024.
   std::string aniv = ReadFile(c.Dir / "s_a.3d");
-  EXPECT_EQ(static_cast<int16_t>(LittleWord(aniv, 4 + 7 * 8)), -1024);
+  EXPECT_EQ(static_cast<int16_t>(LittleWord(aniv, VertexAt(7))), -1024);
 }
 
 TEST(Lwo2, PolygonsOfOtherCornerCounts) {
@@ -408,7 +408,7 @@ TEST(Lwo2, LaterFramesAndMixedScripts) {
     Convert(c, {lwo2, lwob, moved});
     ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
     EXPECT_NE(c.Run.Out.find("\n3 frames -- 4 vertices and 2 tris per frame\n"), std::string::npos);
-    EXPECT_EQ(static_cast<int16_t>(LittleWord(ReadFile(c.Dir / "s_a.3d"), 4 + 2 * 32)), 512);  // frame 2's -2.0
+    EXPECT_EQ(static_cast<int16_t>(LittleWord(ReadFile(c.Dir / "s_a.3d"), VertexAt(2 * 4))), 512);  // frame 2's -2.0
     EXPECT_EQ(c.Triangles[0].Rest[2], 63);  // the base frame's coordinates
   }
   {
@@ -483,7 +483,7 @@ TEST(Lwo2, RealSamplesMatchAssimp) {
     std::vector<Corner> ours;
     for (const Triangle& t : triangles)
       for (int k = 0; k < 3; k++) {
-        auto axis = [&](int a) { return static_cast<int16_t>(LittleWord(aniv, 4 + 8 * t.Corners[k] + 2 * a)) / 256.0; };
+        auto axis = [&](int a) { return static_cast<int16_t>(LittleWord(aniv, VertexAt(t.Corners[k]) + 2 * a)) / 256.0; };
         // Output X is -x, Y is z, Z is y; assimp gives (x, y, -z).
         ours.push_back({{-axis(0), axis(2), -axis(1)}, textured ? t.Rest[2 + 2 * k] : -1, textured ? t.Rest[3 + 2 * k] : -1});
       }

@@ -118,8 +118,8 @@ TEST(Texture, TexturedBaseFrameByteForByte) {
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out.find(NoTextureWarning), std::string::npos);
   std::string data = ReadFile(dir / "s_d.3d");
-  ASSERT_EQ(data.size(), 48u + 4 * 16);
-  EXPECT_EQ(data.substr(48), Record(0, 1, 2, {0x81, 0, 0, 126, 127, 193, 255, 63, 0, 0}) +
+  ASSERT_EQ(data.size(), DataFileBytes(4));
+  EXPECT_EQ(data.substr(DataHeaderBytes), Record(0, 1, 2, {0x81, 0, 0, 126, 127, 193, 255, 63, 0, 0}) +
                                  Record(0, 2, 3, {0, 1, 254, 127, 1, 127, 191, 127, 1, 0}) +
                                  Record(3, 2, 1, {18, 2, 2, 10, 5, 12, 7, 15, 2, 0}) +
                                  Record(1, 0, 3, {0x81, 3, 0, 0, 0, 0, 0, 0, 0, 0}));  // no record: no UVs
@@ -156,7 +156,7 @@ TEST(Texture, ChunksAfterAFrameLessFirstObjectAreSkipped) {
   RunResult run = ConvertInProcess(dir, {noFrame, textured});
   EXPECT_EQ(run.Status, 0);
   EXPECT_NE(run.Out.find(NoTextureWarning), std::string::npos);
-  EXPECT_EQ(ReadFile(dir / "s_d.3d").substr(48), Record(0, 1, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadFile(dir / "s_d.3d").substr(DataHeaderBytes), Record(0, 1, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Texture, PolygonsReadAfterTheMappingGetNoTextureBytes) {
@@ -169,7 +169,7 @@ TEST(Texture, PolygonsReadAfterTheMappingGetNoTextureBytes) {
                    .Triangles({{0, 1, 2, 1}, {0, 2, 3, 2}})
                    .Build();
   ASSERT_EQ(ConvertInProcess(dir, {base}).Status, 0);
-  EXPECT_EQ(ReadFile(dir / "s_d.3d").substr(48), Record(0, 1, 2, {1, 0, 255, 255, 255, 255, 255, 255, 0, 0}) +
+  EXPECT_EQ(ReadFile(dir / "s_d.3d").substr(DataHeaderBytes), Record(0, 1, 2, {1, 0, 255, 255, 255, 255, 255, 255, 0, 0}) +
                                                      Record(0, 2, 3, {2, 1, 0, 0, 0, 0, 0, 0, 1, 0}));
 }
 
@@ -184,5 +184,5 @@ TEST(Texture, IndexAndCornerCountEdgesAreAccepted) {
                      .Build();
   RunResult run = ConvertInProcess(dir, {object});
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(static_cast<uint8_t>(ReadFile(dir / "s_d.3d")[48 + 16 + 8]), 127);
+  EXPECT_EQ(static_cast<uint8_t>(ReadFile(dir / "s_d.3d")[TriangleAt(1, FirstTextureByte)]), 127);
 }

@@ -170,10 +170,10 @@ TEST(Split, TextureCoordinatesFollowPolygonRecords) {
   RunResult run = ConvertInProcess(dir, {object}, {"-t"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   std::string data = ReadFile(dir / "s_d.3d");
-  ASSERT_EQ(data.size(), 48u + 4 * 16);
+  ASSERT_EQ(data.size(), DataFileBytes(4));
   // Attributes, ordinal, six texture bytes, texture number, pad.
   auto tail = [&](int j) {
-    return std::vector<uint8_t>(data.begin() + 48 + 16 * j + 6, data.begin() + 48 + 16 * j + 16);
+    return std::vector<uint8_t>(data.begin() + TriangleAt(j, AttributesByte), data.begin() + TriangleAt(j + 1));
   };
   EXPECT_EQ(tail(0), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(tail(1), (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));

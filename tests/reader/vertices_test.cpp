@@ -76,7 +76,7 @@ TEST(Vertices, EveryKindOfPointConvertsByTheDoubleProduct) {
       RunResult run = RunInProcess(dir.Path(), args);
       ASSERT_EQ(run.Status, 0) << run.Out;
       const std::string aniv = ReadFile(dir / "s_a.3d");
-      ASSERT_EQ(aniv.size(), 4 + 2 * 8191 * (packed ? 4u : 8u));
+      ASSERT_EQ(aniv.size(), AnivFileBytes(2 * 8191, packed ? PackedVertexBytes : HighVertexBytes));
       int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
       std::string expectedOut;
       for (size_t f = 0; f < frames.size(); f++) {
@@ -91,10 +91,10 @@ TEST(Vertices, EveryKindOfPointConvertsByTheDoubleProduct) {
           for (float coordinate : {p.X, p.Y, p.Z}) overflows |= std::fabs(coordinate * c.Scale) > 128.0;
           const size_t vertex = f * 8191 + i;
           if (packed) {
-            ASSERT_EQ(LittleLong(aniv, 4 + 4 * vertex), Packed(v[0], v[1], v[2])) << "vertex " << vertex;
+            ASSERT_EQ(LittleLong(aniv, VertexAt(vertex, PackedVertexBytes)), Packed(v[0], v[1], v[2])) << "vertex " << vertex;
           } else {
             for (int a = 0; a < 3; a++)
-              ASSERT_EQ(static_cast<int16_t>(LittleWord(aniv, 4 + 8 * vertex + 2 * a)), v[a]) << "vertex " << vertex;
+              ASSERT_EQ(static_cast<int16_t>(LittleWord(aniv, VertexAt(vertex) + 2 * a)), v[a]) << "vertex " << vertex;
           }
         }
         expectedOut += "Converting f" + std::to_string(f) + ".lwo as frame " + std::to_string(f) + "...\n";
@@ -121,5 +121,5 @@ TEST(Vertices, BoundsOfPointsWithOneFarAway) {
   RunResult run = ConvertInProcess(dir, {Writer().Points(points).Triangles({}).Build()});
   EXPECT_NE(run.Out.find("Bounding box - (-99.000,10.000,10.000) - (-1.000,10.000,10.000)\n"), std::string::npos)
       << run.Out;
-  EXPECT_EQ(static_cast<int16_t>(LittleWord(ReadFile(dir / "s_a.3d"), 4 + 8 * 100)), -256);
+  EXPECT_EQ(static_cast<int16_t>(LittleWord(ReadFile(dir / "s_a.3d"), VertexAt(100))), -256);
 }

@@ -10,6 +10,36 @@
 #include <string>
 #include <vector>
 
+// Where things lie in the model files. The data file: a header, then one
+// record per triangle; the aniv file: a header, then every frame's vertex
+// records back to back, of 8 bytes each, or 4 in the packed format.
+constexpr size_t DataHeaderBytes = 48;
+constexpr size_t TriangleBytes = 16;
+constexpr size_t AnivHeaderBytes = 4;
+constexpr size_t HighVertexBytes = 8;
+constexpr size_t PackedVertexBytes = 4;
+
+// Bytes of a triangle record: the corners' three words, then these.
+enum TriangleByte : size_t { AttributesByte = 6, OrdinalByte = 7, FirstTextureByte = 8, PadByte = 15 };
+
+// The offset of a byte of triangle j's record in the data file.
+inline size_t TriangleAt(size_t j, size_t byte = 0) {
+  return DataHeaderBytes + TriangleBytes * j + byte;
+}
+
+// The offset of vertex record i, counted over all frames, in the aniv file.
+inline size_t VertexAt(size_t i, size_t recordBytes = HighVertexBytes) {
+  return AnivHeaderBytes + recordBytes * i;
+}
+
+inline size_t DataFileBytes(size_t triangles) {
+  return TriangleAt(triangles);
+}
+
+inline size_t AnivFileBytes(size_t vertexRecords, size_t recordBytes = HighVertexBytes) {
+  return VertexAt(vertexRecords, recordBytes);
+}
+
 // 16-bit little-endian words, given as numbers, as bytes.
 inline std::string Le16(std::initializer_list<int> words) {
   std::string out;
@@ -52,10 +82,10 @@ struct DataTriangle {
 
 inline std::vector<DataTriangle> DataTriangles(const std::string& data) {
   std::vector<DataTriangle> triangles;
-  for (size_t at = 48; at + 16 <= data.size(); at += 16) {
+  for (size_t at = DataHeaderBytes; at + TriangleBytes <= data.size(); at += TriangleBytes) {
     DataTriangle t{{uint16_t(LittleWord(data, at)), uint16_t(LittleWord(data, at + 2)), uint16_t(LittleWord(data, at + 4))},
                    {}};
-    for (size_t i = 6; i < 16; i++) t.Rest.push_back(static_cast<uint8_t>(data[at + i]));
+    for (size_t i = AttributesByte; i < TriangleBytes; i++) t.Rest.push_back(static_cast<uint8_t>(data[at + i]));
     triangles.push_back(t);
   }
   return triangles;
