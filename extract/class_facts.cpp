@@ -1,55 +1,17 @@
-// Reading a class file back: the lines the converter writes, as the engine
-// reads them. The file may come from another tool, so keywords take any case
-// and anything a script cannot give back is named in a warning.
+// What a class file says that a script can give back. The file may come
+// from another tool, so anything a script cannot give back is named in a
+// warning.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <set>
 
 #include "core/core.h"
 #include "extract.h"
-#include "run/run.h"
+#include "script/script.h"
 
 namespace {
 
-constexpr size_t NameField = 16;  // the class file pads names to 16 characters
 constexpr size_t MaxAnimName = MaxLineLength - 6;  // after "#ANIM "
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
-bool IsBlank(char c) {
-  return isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A whole number of decimal digits, or none.
-std::optional<long> ReadNumber(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-std::optional<std::string_view> Parameter(const std::vector<std::pair<std::string, std::string_view>>& parameters,
-                                          std::string_view key) {
-  for (const auto& [name, value] : parameters)
-    if (name == key) return value;
-  return std::nullopt;
-}
 
 // The shortest text that #FPS reads to the rate: the converter keeps what it
 // reads in 32 bits, and a number too large for them becomes infinity.
@@ -60,113 +22,6 @@ std::string RateText(float rate) {
     snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(rate));
     if (ReadRate(text) == rate) return text;
   }
-}
-
-// Everything a class file's lines give, before it is checked.
-struct ClassLines {
-  std::vector<std::pair<std::string, std::string_view>> Import;
-  struct Sequence {
-    std::string Name;
-    long StartFrame = 0, FrameCount = 1;
-    std::optional<std::string_view> Rate;
-  };
-  std::vector<Sequence> Sequences;
-  std::map<std::string, std::string_view> TextureFiles;  // by upper-case name; the last import counts
-  std::map<long, std::string_view> SlotTextures;          // the texture name set for a slot
-  std::optional<std::array<double, 3>> Scale;
-  std::vector<std::string> Unknown;                   // commands the converter does not write, in order
-  std::set<std::string> UnknownSeen;
-  std::string_view Package, Parent;
-};
-
-// A sequence's name runs from "SEQ=" to the last " STARTFRAME=", so that it
-// may hold blanks; the rest are parameters.
-ClassLines::Sequence ReadSequence(std::string_view rest) {
-  ClassLines::Sequence sequence;
-  const std::string upper = UpperCase(rest);
-  constexpr std::string_view Key = "SEQ=";
-  size_t seq = 0;
-  while ((seq = upper.find(Key, seq)) != std::string::npos && seq > 0 && !IsBlank(upper[seq - 1])) seq++;
-  const size_t start = upper.rfind(" STARTFRAME=");
-  std::vector<std::pair<std::string, std::string_view>> parameters;
-  if (seq != std::string::npos && start != std::string::npos && start >= seq + Key.size()) {
-    std::string_view name = rest.substr(seq + Key.size(), start - seq - Key.size());
-    // A short name was padded to its field; a long one is kept whole.
-    if (name.size() <= NameField)
-      while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    sequence.Name = name;
-    parameters = ReadParameters(rest.substr(start + 1));
-  } else {
-    parameters = ReadParameters(rest);
-    sequence.Name = Parameter(parameters, "SEQ").value_or("");
-  }
-  if (auto start = Parameter(parameters, "STARTFRAME")) sequence.StartFrame = ReadNumber(*start).value_or(0);
-  if (auto count = Parameter(parameters, "NUMFRAMES")) sequence.FrameCount = ReadNumber(*count).value_or(0);
-  sequence.Rate = Parameter(parameters, "RATE");
-  return sequence;
-}
-
-// "class <name> expands <parent>;" and the default properties'
-// "Mesh=<package>.<name>", perhaps as "Mesh=LodMesh'<package>.<name>'".
-void ReadDeclaration(std::string_view text, ClassLines& lines) {
-  std::string_view line = Trimmed(text);
-  const std::string upper = UpperCase(line);
-  if (upper.starts_with("CLASS") && line.size() > 5 && IsBlank(line[5])) {
-    std::vector<std::string_view> words;
-    for (size_t i = 0; i < line.size();) {
-      while (i < line.size() && IsBlank(line[i])) i++;
-      size_t end = i;
-      while (end < line.size() && !IsBlank(line[end]) && line[end] != ';') end++;
-      if (end > i) words.push_back(line.substr(i, end - i));
-      i = end == i ? i + 1 : end;
-    }
-    if (words.size() >= 4 && (UpperCase(words[2]) == "EXPANDS" || UpperCase(words[2]) == "EXTENDS"))
-      lines.Parent = words[3];
-  } else if (upper.starts_with("MESH=")) {
-    std::string_view value = line.substr(5);
-    if (size_t quote = value.find('\''); quote != std::string_view::npos) {
-      value = value.substr(quote + 1);
-      value = value.substr(0, value.find('\''));
-    }
-    if (size_t dot = value.find('.'); dot != std::string_view::npos) lines.Package = value.substr(0, dot);
-  }
-}
-
-ClassLines ReadLines(std::string_view text) {
-  ClassLines lines;
-  for (const ClassLine& line : ReadClassLines(text)) {
-    if (line.Command.empty()) {
-      ReadDeclaration(line.Text, lines);
-      continue;
-    }
-    const auto parameters = ReadParameters(line.Rest);
-    if (line.Command == "MESH IMPORT") {
-      lines.Import = parameters;
-    } else if (line.Command == "MESH SEQUENCE") {
-      lines.Sequences.push_back(ReadSequence(line.Rest));
-    } else if (line.Command == "MESHMAP SCALE") {
-      lines.Scale = ReadScale(line.Rest);
-    } else if (line.Command == "TEXTURE IMPORT") {
-      auto name = Parameter(parameters, "NAME");
-      auto file = Parameter(parameters, "FILE");
-      if (name && file) lines.TextureFiles[UpperCase(*name)] = *file;
-    } else if (line.Command == "MESHMAP SETTEXTURE") {
-      auto slot = Parameter(parameters, "NUM");
-      auto texture = Parameter(parameters, "TEXTURE");
-      std::optional<long> number = slot ? ReadNumber(*slot) : std::nullopt;
-      if (number && texture) lines.SlotTextures[*number] = *texture;
-    } else if (lines.UnknownSeen.insert(line.Command).second) {
-      lines.Unknown.push_back(line.Command);
-    }
-  }
-  return lines;
-}
-
-// The file's name without its folder and extension.
-std::string TextureName(std::string_view file) {
-  if (size_t slash = file.rfind('\\'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  if (size_t dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
-  return std::string(file);
 }
 
 // The first few items, each cut short, and how many more there are: a
@@ -180,13 +35,9 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
-void ReadTextures(const ClassLines& lines, ClassFacts& facts, std::vector<std::string>& lost, Warnings& warnings) {
+void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::string>& lost, Warnings& warnings) {
   std::vector<std::string> uncarried;
-  for (const auto& [slot, texture] : lines.SlotTextures) {
-    auto file = lines.TextureFiles.find(UpperCase(texture));
-    if (file == lines.TextureFiles.end()) continue;
-    std::string name = TextureName(file->second);
-    if (name.empty()) continue;
+  for (const auto& [slot, name] : file.Textures) {
     if (slot >= MaxSurfaces) {
       lost.push_back("texture of slot " + std::to_string(slot));
       continue;
@@ -206,34 +57,18 @@ void ReadTextures(const ClassLines& lines, ClassFacts& facts, std::vector<std::s
                        Join(uncarried));
 }
 
-// MLOD=0, or LODSTYLE with or without LODFRAME, as the converter writes them.
-void ReadLevelOfDetail(const ClassLines& lines, ClassFacts& facts, std::vector<std::string>& lost) {
-  auto off = Parameter(lines.Import, "MLOD");
-  auto style = Parameter(lines.Import, "LODSTYLE");
-  auto frame = Parameter(lines.Import, "LODFRAME");
-  if (off && *off == "0") {
-    facts.Lod = "off";
-  } else if (style) {
-    const std::string setting = std::string(*style) + (frame ? " " + std::string(*frame) : "");
-    if (ReadLod(setting))
-      facts.Lod = setting;
-    else
-      lost.push_back("level-of-detail setting");
-  } else if (frame) {
-    lost.push_back("level-of-detail setting");
-  }
+// MLOD=0, or LODSTYLE with or without LODFRAME, as #LOD writes them.
+std::string LodText(const LodSetting& lod) {
+  if (lod.Off) return "off";
+  std::string text = std::to_string(lod.Style);
+  if (lod.Frame) text.append(" ").append(std::to_string(*lod.Frame));
+  return text;
 }
 
-// Sequences come back one after another, each up to the next one's start;
-// the first two, when they are the converter's own All and Still, come back
-// by themselves.
-void ReadSequences(const ClassLines& lines, int frameCount, ClassFacts& facts, std::vector<std::string>& lost,
+// Sequences come back one after another, each up to the next one's start.
+void ReadSequences(const ClassFile& file, int frameCount, ClassFacts& facts, std::vector<std::string>& lost,
                    Warnings& warnings) {
-  auto named = [&](size_t i, const char* name) {
-    return i < lines.Sequences.size() && UpperCase(lines.Sequences[i].Name) == name;
-  };
-  const size_t skipped = named(0, "ALL") ? (named(1, "STILL") ? 2 : 1) : 0;
-  std::vector<ClassLines::Sequence> sequences(lines.Sequences.begin() + skipped, lines.Sequences.end());
+  std::vector<ClassSequence> sequences = file.Sequences;
   bool irregular = false;
   for (size_t i = 1; i < sequences.size(); i++) irregular |= sequences[i].StartFrame < sequences[i - 1].StartFrame;
   std::stable_sort(sequences.begin(), sequences.end(),
@@ -252,8 +87,8 @@ void ReadSequences(const ClassLines& lines, int frameCount, ClassFacts& facts, s
                        std::to_string(sequences.size() - MaxSequences) + " are left out");
     sequences.resize(MaxSequences);
   }
-  for (ClassLines::Sequence& sequence : sequences) {
-    ClassSequence& back = facts.Sequences.emplace_back();
+  for (ClassSequence& sequence : sequences) {
+    ScriptSequence& back = facts.Sequences.emplace_back();
     back.StartFrame = static_cast<int>(std::min<long>(sequence.StartFrame, frameCount));
     back.Name = sequence.Name;
     if (HasControlCharacter(back.Name) || back.Name.size() > MaxAnimName) {
@@ -263,11 +98,9 @@ void ReadSequences(const ClassLines& lines, int frameCount, ClassFacts& facts, s
     }
     if (!sequence.Rate) continue;
     // The converter writes only a rate above 0, as the text that #FPS read;
-    // an infinite one as "inf", which #FPS would not read back, so the text
-    // is read here as the C library reads it.
-    const float rate = static_cast<float>(strtod(std::string(*sequence.Rate).c_str(), nullptr));
-    if (rate > 0)
-      back.Rate = RateText(rate);
+    // an infinite one as "inf", which #FPS would not read back.
+    if (*sequence.Rate > 0)
+      back.Rate = RateText(*sequence.Rate);
     else
       lost.push_back("rate of sequence '" + back.Name + "'");
   }
@@ -275,40 +108,37 @@ void ReadSequences(const ClassLines& lines, int frameCount, ClassFacts& facts, s
 
 }  // namespace
 
-std::array<double, 3> ReadScale(std::string_view parameters) {
-  std::array<double, 3> scale = {1, 1, 1};
-  const char* axes[] = {"X", "Y", "Z"};
-  const auto values = ReadParameters(parameters);
-  for (int axis = 0; axis < 3; axis++)
-    if (auto value = Parameter(values, axes[axis])) scale[axis] = ReadDecimal(std::string(*value).c_str());
-  return scale;
+std::array<double, 3> ScaleValues(const std::array<std::string, 3>& scale) {
+  std::array<double, 3> values;
+  for (int axis = 0; axis < 3; axis++) values[axis] = scale[axis].empty() ? 1 : ReadDecimal(scale[axis].c_str());
+  return values;
 }
 
 ClassFacts ReadClassFacts(std::string_view text, int frameCount, Warnings& warnings) {
   ClassFacts facts;
   if (text.empty()) return facts;
   facts.Found = true;
-  const ClassLines lines = ReadLines(text);
+  const ClassFile file = ReadClassFile(text);
   std::vector<std::string> lost;  // what a script cannot give back
 
-  if (IsClassName(lines.Package))
-    facts.Package = lines.Package;
-  else if (!lines.Package.empty())
-    lost.push_back("package '" + std::string(lines.Package) + "'");
-  if (IsClassName(lines.Parent))
-    facts.Parent = lines.Parent;
-  else if (!lines.Parent.empty())
-    lost.push_back("parent class '" + std::string(lines.Parent) + "'");
-  auto zeroTexture = Parameter(lines.Import, "ZEROTEX");
-  facts.ZeroTexture = zeroTexture && *zeroTexture == "1";
-  ReadLevelOfDetail(lines, facts, lost);
-  facts.Scale = lines.Scale;
-  ReadTextures(lines, facts, lost, warnings);
-  ReadSequences(lines, frameCount, facts, lost, warnings);
+  if (IsClassName(file.Package))
+    facts.Package = file.Package;
+  else if (!file.Package.empty())
+    lost.push_back("package '" + file.Package + "'");
+  if (IsClassName(file.Parent))
+    facts.Parent = file.Parent;
+  else if (!file.Parent.empty())
+    lost.push_back("parent class '" + file.Parent + "'");
+  facts.ZeroTexture = file.ZeroTexture;
+  if (file.Lod) facts.Lod = LodText(*file.Lod);
+  if (file.LodUnreadable) lost.push_back("level-of-detail setting");
+  if (file.MeshScale) facts.Scale = ScaleValues(*file.MeshScale);
+  ReadTextures(file, facts, lost, warnings);
+  ReadSequences(file, frameCount, facts, lost, warnings);
 
-  if (!lines.Unknown.empty())
+  if (!file.OtherCommands.empty())
     warnings.push_back("WARNING - Class-file lines that the converter does not write are left out: " +
-                       Join(lines.Unknown));
+                       Join(file.OtherCommands));
   if (!lost.empty()) warnings.push_back("WARNING - What a script cannot give back is left out: the " + Join(lost));
   return facts;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classfile/class_file.h"
 #include "model/model.h"
 
 // The console lines, each "WARNING - ...", of what cannot come back: one
@@ -16,7 +17,7 @@
 using Warnings = std::vector<std::string>;
 
 // A sequence that a script gives back with #ANIM and #FPS.
-struct ClassSequence {
+struct ScriptSequence {
   std::string Name;
   int StartFrame = 0;
   std::string Rate;  // the #FPS argument; empty for none
@@ -29,13 +30,13 @@ struct ClassFacts {
   std::string Lod;              // the #LOD argument; empty for none
   bool ZeroTexture = false;     // the import line's " ZEROTEX=1"
   std::vector<std::string> Textures;  // by slot; empty for none
-  std::vector<ClassSequence> Sequences;  // in frame order
+  std::vector<ScriptSequence> Sequences;  // in frame order
   std::optional<std::array<double, 3>> Scale;  // MESHMAP SCALE's X, Y and Z
 };
 
-// The X=, Y= and Z= values of a MESHMAP SCALE line's parameters, or of a
-// vertex format's scale; 1 for one that is missing.
-std::array<double, 3> ReadScale(std::string_view parameters);
+// The X, Y and Z values of a MESHMAP SCALE line, or of a vertex format's
+// scale; 1 for one that is missing.
+std::array<double, 3> ScaleValues(const std::array<std::string, 3>& scale);
 
 // Reads the class file as the engine does, and warns of what a script
 // cannot give back. frameCount is the model's.

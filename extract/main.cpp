@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/core.h"
 #include "core/platform.h"
 #include "extract.h"
 
@@ -19,13 +20,6 @@ static const char Usage[] =
     "                       (default: <prefix>_lwo)\n"
     "  -h, --help           show this help and exit\n";
 
-constexpr int ErrorStatus = 255;
-
-[[noreturn]] static void Fail(const std::string& message) {
-  fprintf(stderr, "mdlfab-extract: %s\n", message.c_str());
-  exit(ErrorStatus);
-}
-
 // "1 frame", "2 frames"; "1 vertex", "2 vertices".
 static std::string Count(size_t n, const std::string& noun) {
   const std::string plural = noun == "vertex" ? "vertices" : noun + "s";
@@ -33,13 +27,11 @@ static std::string Count(size_t n, const std::string& noun) {
 }
 
 static void WriteOutput(const std::string& path, const std::string& bytes) {
-  std::string error;
-  auto write = [&](FILE* file) { return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); };
-  if (!WriteWholeFile(path, write, error)) Fail(error);
+  WriteWholeFile(path, [&](FILE* file) { return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
 }
 
-int main(int argc, char** argv) {
-  StartProcess(argc, argv);
+// The run; returns its status.
+static int Run(int argc, char** argv) {
   static const option longOptions[] = {
       {"output", required_argument, nullptr, 'o'},
       {"help", no_argument, nullptr, 'h'},
@@ -51,20 +43,18 @@ int main(int argc, char** argv) {
     switch (c) {
       case 'o': folder = optarg; break;
       case 'h': fputs(Usage, stdout); return 0;
-      case ':': Fail(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
-      default: Fail(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
+      case ':': FatalError(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
+      default: FatalError(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
     }
   }
-  if (argc - optind != 1) Fail("give one model prefix (see --help)");
+  if (argc - optind != 1) FatalError("give one model prefix (see --help)");
   const std::string prefix = argv[optind];
   const size_t slash = prefix.find_last_of("/\\");
   const std::string mesh = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
   if (folder.empty()) folder = prefix + "_lwo";
 
-  ModelBytes files;
-  Model model;
-  std::string error;
-  if (!ReadModelFiles(prefix, files, error) || !ParseModel(files, model, error)) Fail(error);
+  const ModelBytes files = ReadModelFiles(prefix);
+  Model model = ParseModel(files);
   Warnings warnings;
   const ClassFacts facts = ReadClassFacts(ReadClassText(prefix), model.FrameCount, warnings);
   ChooseFormatByScale(model, facts);
@@ -78,7 +68,7 @@ int main(int argc, char** argv) {
          facts.Found ? Count(facts.Sequences.size(), "sequence").c_str() : "no class file");
   for (const std::string& warning : warnings) printf("%s\n", warning.c_str());
 
-  if (!MakeDirectory(folder)) Fail(folder + ": cannot be made: " + LastError());
+  if (!MakeDirectory(folder)) FatalError(folder + ": cannot be made: " + LastError());
   for (int frame = 0; frame < model.FrameCount; frame++)
     WriteOutput(folder + "/" + ObjectName(mesh, frame), BuildObject(model, surfaces, frame));
   WriteOutput(folder + "/" + ScriptName(mesh), script);
@@ -86,4 +76,9 @@ int main(int argc, char** argv) {
          ScriptName(mesh).c_str(), folder.c_str());
   printf("To convert it back, run in %s: %s\n", folder.c_str(), ConvertBackCommand(mesh, *model.Format).c_str());
   return 0;
+}
+
+int main(int argc, char** argv) {
+  StartProcess(argc, argv);
+  return RunTool("mdlfab-extract", Run, argc, argv);
 }

@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "core/core.h"
 #include "extract.h"
-#include "report/report.h"
+
+// The scale that a format's class file has.
+static std::array<double, 3> FormatScale(const VertexFormat& format) {
+  return ScaleValues({format.MeshScale[0], format.MeshScale[1], format.MeshScale[2]});
+}
+
+// As the class file writes it.
+static std::string FormatScaleText(const VertexFormat& format) {
+  return std::string("X=") + format.MeshScale[0] + " Y=" + format.MeshScale[1] + " Z=" + format.MeshScale[2];
+}
 
 void ChooseFormatByScale(Model& model, const ClassFacts& facts) {
   if (model.VertexCount != 0 || !facts.Scale) return;
   for (const VertexFormat* format : {&HighPrecisionVertices, &PackedVertices})
-    if (ReadScale(format->MeshScale) == *facts.Scale) model.Format = format;
+    if (FormatScale(*format) == *facts.Scale) model.Format = format;
 }
 
 // "1 triangle has", "2 triangles have".
@@ -22,11 +31,11 @@ static std::string Have(size_t n, const char* noun) {
 static void CheckScale(const ClassFacts& facts, const VertexFormat& format, Warnings& warnings) {
   if (!facts.Found) return;
   if (!facts.Scale) {
-    warnings.push_back(std::string("WARNING - The class file has no MESHMAP SCALE line; the converter writes ") +
-                       format.MeshScale + ", which sets the model's size in the game");
+    warnings.push_back("WARNING - The class file has no MESHMAP SCALE line; the converter writes " +
+                       FormatScaleText(format) + ", which sets the model's size in the game");
     return;
   }
-  const std::array<double, 3> ours = ReadScale(format.MeshScale), theirs = *facts.Scale;
+  const std::array<double, 3> ours = FormatScale(format), theirs = *facts.Scale;
   if (ours == theirs) return;
   std::string factors[3];
   for (int axis = 0; axis < 3; axis++) factors[axis] = FormatGeneral(ours[axis] / theirs[axis]);
@@ -35,7 +44,7 @@ static void CheckScale(const ClassFacts& facts, const VertexFormat& format, Warn
                                  : factors[0] + ", " + factors[1] + " and " + factors[2] + " times (X, Y and Z)";
   warnings.push_back("WARNING - The class file's MESHMAP SCALE is X=" + FormatGeneral(theirs[0]) +
                      " Y=" + FormatGeneral(theirs[1]) + " Z=" + FormatGeneral(theirs[2]) + ", the converter's " +
-                     format.MeshScale + ": the model comes back " + change + " its size in the game");
+                     FormatScaleText(format) + ": the model comes back " + change + " its size in the game");
 }
 
 void CheckModel(const ModelBytes& files, const Model& model, const ClassFacts& facts, Warnings& warnings) {

@@ -5,7 +5,7 @@
 #include "core/core.h"
 #include "core/platform.h"
 #include "extract.h"
-#include "run/run.h"
+#include "script/script.h"
 
 std::string ObjectName(const std::string& mesh, int frame) {
   char number[16];

@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string classText;
   SplitPreviewInput(data, size, files, classText);
   Model model;
-  std::string error;
-  if (!ParseModel(files, model, error)) return 0;
+  try {
+    model = ParseModel(files);
+  } catch (const RunError&) {
+    return 0;
+  }
   Warnings warnings;
   const ClassFacts facts = ReadClassFacts(classText, model.FrameCount, warnings);
   ChooseFormatByScale(model, facts);

@@ -3,26 +3,22 @@
 // triangles and once with polygons split (-t).
 #include <cstdint>
 
+#include "convert/convert.h"
 #include "fuzz_support.h"
-#include "core/state.h"
-#include "mesh/mesh.h"
-#include "run/run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = MakeScratchDirectory() + "/object.lwo";
+  SilenceOutput();
   WriteBytes(path, data, size);
   for (bool split : {false, true}) {
-    StartRun();
-    State.DebugOutput = 1;
-    ResetModelState();
-    const ConvertSettings settings = {&HighPrecisionVertices, split};
-    int frames = 0;
+    const Settings settings = {&HighPrecisionVertices, split, true, false};
+    Report report(settings.DebugOutput);
+    Conversion conversion{settings, report, {}};
+    ObjectFiles files;
     try {
-      for (int object = 0; object < 2; object++) {
-        if (UnrealLoadLWO(path.c_str(), settings, {object == 0, frames == 0})) frames++;
-        FreeFrameBuffers();
-      }
-    } catch (const FatalStop&) {
+      for (int object = 0; object < 2; object++)
+        if (UnrealLoadLWO(files, path.c_str(), conversion)) conversion.Aniv.NumFrames++;
+    } catch (const RunError&) {
     }
   }
   return 0;

@@ -9,8 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModelBytes files;
   std::string classText;
   SplitPreviewInput(data, size, files, classText);
-  Model model;
-  std::string error;
-  if (ParseModel(files, model, error)) ReadSequences(classText, model.FrameCount);
+  try {
+    const Model model = ParseModel(files);
+    MarkedSequences(ReadClassFile(classText), model.FrameCount);
+  } catch (const RunError&) {
+  }
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "convert/convert.h"
 #include "fuzz_support.h"
-#include "run/run.h"
 
 // Script lines name objects relative to the working directory, so the
 // target works in a scratch directory; libFuzzer must be given absolute paths.
@@ -23,13 +23,14 @@ static void LayOutObjects() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = (EnterScratchDirectory(), LayOutObjects(), true);
+  static bool ready = (SilenceOutput(), EnterScratchDirectory(), LayOutObjects(), true);
   (void)ready;
   WriteBytes("s.mfs", data, size);
-  StartRun();
+  const Settings settings = {&HighPrecisionVertices};
+  Report report;
   try {
-    ConvertScript("s.mfs", {&HighPrecisionVertices, false});
-  } catch (const FatalStop&) {
+    ConvertScript("s.mfs", settings, report);
+  } catch (const RunError&) {
   }
   return 0;
 }

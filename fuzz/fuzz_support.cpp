@@ -5,18 +5,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/core.h"
-
-static void ThrowFatalStop() {
-  throw FatalStop{};
-}
-
-void StartRun() {
+void SilenceOutput() {
   static bool silenced = freopen("/dev/null", "w", stdout) != nullptr;
   (void)silenced;
-  FatalErrorHook = ThrowFatalStop;
-  FreeFrameBuffers();
-  State = RunState{};
 }
 
 static std::string scratch;

@@ -7,10 +7,8 @@
 #include "lwob_writer.h"
 #include "model/model.h"
 
-// Readies a run as the entry routine does, with fatal errors thrown as
-// FatalStop instead of ending the process and with standard output silenced.
-struct FatalStop {};
-void StartRun();
+// Sends standard output to /dev/null, once: the runs' reports are not looked at.
+void SilenceOutput();
 
 // Makes a fresh directory under /tmp and returns its path.
 std::string MakeScratchDirectory();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/core.h"
 #include "core/platform.h"
 #include "preview.h"
 
@@ -24,20 +25,14 @@ static const char Usage[] =
     "  -w, --wireframe      outline every triangle drawn\n"
     "  -h, --help           show this help and exit\n";
 
-constexpr int ErrorStatus = 255;
 constexpr long long MaxSheetPixels = 100'000'000;
-
-[[noreturn]] static void Fail(const std::string& message) {
-  fprintf(stderr, "mdlfab-preview: %s\n", message.c_str());
-  exit(ErrorStatus);
-}
 
 static int ReadCount(const char* text, const char* option, int low, int high) {
   char* end = nullptr;
   errno = 0;
   long value = strtol(text, &end, 10);
   if (end == text || *end != '\0' || errno != 0 || value < low || value > high)
-    Fail(std::string(option) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+    FatalError(std::string(option) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
          text + "'");
   return static_cast<int>(value);
 }
@@ -47,11 +42,11 @@ static View ReadView(const char* text) {
       {"front", View::Front}, {"side", View::Side}, {"top", View::Top}, {"three-quarter", View::ThreeQuarter}};
   for (const auto& [name, view] : views)
     if (strcmp(text, name) == 0) return view;
-  Fail(std::string("--view takes front, side, top or three-quarter, not '") + text + "'");
+  FatalError(std::string("--view takes front, side, top or three-quarter, not '") + text + "'");
 }
 
-int main(int argc, char** argv) {
-  StartProcess(argc, argv);
+// The run; returns its status.
+static int Run(int argc, char** argv) {
   static const option longOptions[] = {
       {"output", required_argument, nullptr, 'o'}, {"size", required_argument, nullptr, 's'},
       {"columns", required_argument, nullptr, 'c'}, {"every", required_argument, nullptr, 'e'},
@@ -70,26 +65,29 @@ int main(int argc, char** argv) {
       case 'v': options.Angle = ReadView(optarg); break;
       case 'w': options.Wireframe = true; break;
       case 'h': fputs(Usage, stdout); return 0;
-      case ':': Fail(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
-      default: Fail(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
+      case ':': FatalError(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
+      default: FatalError(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
     }
   }
-  if (argc - optind != 1) Fail("give one model prefix (see --help)");
+  if (argc - optind != 1) FatalError("give one model prefix (see --help)");
   const std::string prefix = argv[optind];
   if (output.empty()) output = prefix + "_preview.png";
 
-  Model model;
-  std::string error;
-  if (!ReadModel(prefix, model, error)) Fail(error);
-  const std::vector<Sequence> sequences = ReadSequences(ReadClassText(prefix), model.FrameCount);
+  const Model model = ReadModel(prefix);
+  const std::vector<ClassSequence> sequences = MarkedSequences(ReadClassFile(ReadClassText(prefix)), model.FrameCount);
   std::vector<int> frames = ChooseFrames(model.FrameCount, sequences, options.Every);
   SheetLayout layout = LayOutSheet(static_cast<int>(frames.size()), options);
   if (static_cast<long long>(layout.Width) * layout.Height > MaxSheetPixels)
-    Fail("a sheet of " + std::to_string(frames.size()) + " tiles would be " + std::to_string(layout.Width) + "x" +
-         std::to_string(layout.Height) + " pixels; draw fewer frames (--every) or smaller tiles (--size)");
+    FatalError("a sheet of " + std::to_string(frames.size()) + " tiles would be " + std::to_string(layout.Width) + "x" +
+               std::to_string(layout.Height) + " pixels; draw fewer frames (--every) or smaller tiles (--size)");
   Image sheet = DrawSheet(model, sequences, frames, options);
-  if (!WritePng(output, sheet, error)) Fail(error);
+  WritePng(output, sheet);
   printf("%s: %d frames, %d vertices, %zu triangles; %zu tiles in %dx%d pixels: %s\n", prefix.c_str(), model.FrameCount,
          model.VertexCount, model.Triangles.size(), frames.size(), sheet.Width, sheet.Height, output.c_str());
   return 0;
+}
+
+int main(int argc, char** argv) {
+  StartProcess(argc, argv);
+  return RunTool("mdlfab-preview", Run, argc, argv);
 }

@@ -12,11 +12,11 @@ static void PutBytes(void* file, void* data, int size) {
   fwrite(data, 1, size, static_cast<FILE*>(file));
 }
 
-bool WritePng(const std::string& path, const Image& image, std::string& error) {
+void WritePng(const std::string& path, const Image& image) {
   auto write = [&](FILE* file) {
     return stbi_write_png_to_func(PutBytes, file, image.Width, image.Height, 3, image.Pixels.data(), image.Width * 3) !=
                0 &&
            !ferror(file);
   };
-  return WriteWholeFile(path, write, error);
+  WriteWholeFile(path, write);
 }

@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "classfile/class_file.h"
 #include "model/model.h"
 
-struct Sequence {
-  std::string Name;
-  int StartFrame;
-};
-
-// The scripted sequences of a class file's text: "#exec" or "#forceexec"
-// "MESH SEQUENCE" lines, in any case and spacing, other than All and Still,
-// that start within the model's frames. Lines that do not read as one are
-// passed over.
-std::vector<Sequence> ReadSequences(const std::string& classText, int frameCount);
+// The sequences of the class file that start within the model's frames: the
+// ones the sheet marks.
+std::vector<ClassSequence> MarkedSequences(ClassFile file, int frameCount);
 
 struct Image {
   int Width = 0, Height = 0;
@@ -40,7 +34,7 @@ constexpr int MaxAutoTiles = 64;
 constexpr std::array<uint8_t, 3> Background = {40, 42, 48};
 
 // The frames that get a tile: every Every-th frame and each sequence's start.
-std::vector<int> ChooseFrames(int frameCount, const std::vector<Sequence>& sequences, int every);
+std::vector<int> ChooseFrames(int frameCount, const std::vector<ClassSequence>& sequences, int every);
 
 // Where the tiles go: cells of TileSize x (TileSize + LabelHeight) pixels,
 // row by row, each tile above its label.
@@ -50,15 +44,15 @@ struct SheetLayout {
 SheetLayout LayOutSheet(int tiles, const SheetOptions& options);
 
 // Draws the chosen frames as tiles with their labels.
-Image DrawSheet(const Model& model, const std::vector<Sequence>& sequences, const std::vector<int>& frames,
+Image DrawSheet(const Model& model, const std::vector<ClassSequence>& sequences, const std::vector<int>& frames,
                 const SheetOptions& options);
 
 // Height of the label band under each tile, for a tile size.
 int LabelHeight(int tileSize);
 
 // Writes the image as PNG through a scratch file beside path, renamed onto
-// it only when complete. On failure returns false with a reason in error.
-bool WritePng(const std::string& path, const Image& image, std::string& error);
+// it only when complete.
+void WritePng(const std::string& path, const Image& image);
 
 // Draws one frame into a square of the image, framed by bounds shared by all
 // tiles (see MakeFraming).

@@ -5,22 +5,12 @@
 
 #include "preview.h"
 
-using Vec = std::array<double, 3>;
-
-static double Dot(const Vec& a, const Vec& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-static Vec Cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-static Vec Normalized(const Vec& v) {
+static Vec3 Normalized(const Vec3& v) {
   double length = std::sqrt(Dot(v, v));
   return {v[0] / length, v[1] / length, v[2] / length};
 }
 
-static Vec Combine(double a, const Vec& u, double b, const Vec& v) {
+static Vec3 Combine(double a, const Vec3& u, double b, const Vec3& v) {
   return {a * u[0] + b * v[0], a * u[1] + b * v[1], a * u[2] + b * v[2]};
 }
 
@@ -28,7 +18,7 @@ static Vec Combine(double a, const Vec& u, double b, const Vec& v) {
 // forward, a triangle whose corners run clockwise on screen faces the camera.
 Framing MakeFraming(const Model& model, View view, int tileSize) {
   const double Pi = 3.14159265358979323846;
-  Vec forward, up = {0, 0, 1};
+  Vec3 forward, up = {0, 0, 1};
   switch (view) {
     case View::Front: forward = {0, 1, 0}; break;  // the modeller's front view
     case View::Side: forward = {1, 0, 0}; break;   // the modeller's right view
@@ -46,7 +36,7 @@ Framing MakeFraming(const Model& model, View view, int tileSize) {
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (size_t i = 0; i < model.Vertices.size(); i++) {
     const MeshVertex& v = model.Vertices[i];
-    Vec p = {double(v.X), double(v.Y), double(v.Z)};
+    Vec3 p = {double(v.X), double(v.Y), double(v.Z)};
     double x = Dot(p, framing.Right), y = Dot(p, framing.Up);
     if (i == 0 || x < minX) minX = x;
     if (i == 0 || x > maxX) maxX = x;
@@ -126,7 +116,7 @@ struct Tile {
 void DrawFrame(const Model& model, int frame, const Framing& framing, bool wireframe, Image& image, int left, int top,
                int size) {
   const auto* vertices = &model.Vertices[static_cast<size_t>(frame) * model.VertexCount];
-  std::vector<Vec> world(model.VertexCount);
+  std::vector<Vec3> world(model.VertexCount);
   std::vector<ScreenPoint> screen(model.VertexCount);
   for (int i = 0; i < model.VertexCount; i++) {
     world[i] = {double(vertices[i].X), double(vertices[i].Y), double(vertices[i].Z)};
@@ -135,7 +125,7 @@ void DrawFrame(const Model& model, int frame, const Framing& framing, bool wiref
                  Dot(world[i], framing.Forward)};
   }
   // Light from the upper left, in front of the model, whatever the view.
-  Vec light = Normalized(Combine(1, Combine(-0.4, framing.Right, 0.6, framing.Up), -0.7, framing.Forward));
+  Vec3 light = Normalized(Combine(1, Combine(-0.4, framing.Right, 0.6, framing.Up), -0.7, framing.Forward));
 
   Tile tile{image, left, top, size, std::vector<float>(static_cast<size_t>(size) * size, std::numeric_limits<float>::infinity())};
   struct Drawn {
@@ -146,13 +136,13 @@ void DrawFrame(const Model& model, int frame, const Framing& framing, bool wiref
   std::vector<Drawn> drawn, translucent;
   for (const MeshTriangle& t : model.Triangles) {
     if (t.Attributes & AttrPlaceholder) continue;
-    const Vec& a = world[t.VertexIndex[0]];
-    Vec normal = Cross(Combine(1, world[t.VertexIndex[1]], -1, a), Combine(1, world[t.VertexIndex[2]], -1, a));
+    const Vec3& a = world[t.VertexIndex[0]];
+    Vec3 normal = Cross(Combine(1, world[t.VertexIndex[1]], -1, a), Combine(1, world[t.VertexIndex[2]], -1, a));
     if (Dot(normal, normal) == 0) continue;
     bool facing = Dot(normal, framing.Forward) < 0;
     int kind = t.Attributes & AttrKindMask;
     if (kind == 0 && !facing) continue;  // one-sided
-    normal = Normalized(facing ? normal : Vec{-normal[0], -normal[1], -normal[2]});
+    normal = Normalized(facing ? normal : Vec3{-normal[0], -normal[1], -normal[2]});
     double intensity = (t.Attributes & AttrUnlit) ? 1.0 : 0.4 + 0.6 * std::max(0.0, Dot(normal, light));
     std::array<uint8_t, 3> colour;
     const auto& base = Palette[t.TextureNumber % std::size(Palette)];

@@ -10,11 +10,11 @@
 constexpr std::array<uint8_t, 3> FrameLabelColour = {200, 200, 200};
 constexpr std::array<uint8_t, 3> SequenceColour = {250, 200, 70};
 
-std::vector<int> ChooseFrames(int frameCount, const std::vector<Sequence>& sequences, int every) {
+std::vector<int> ChooseFrames(int frameCount, const std::vector<ClassSequence>& sequences, int every) {
   if (every <= 0) every = std::max(1, (frameCount + MaxAutoTiles - 1) / MaxAutoTiles);
   std::set<int> frames;
   for (int frame = 0; frame < frameCount; frame += every) frames.insert(frame);
-  for (const Sequence& sequence : sequences) frames.insert(sequence.StartFrame);
+  for (const ClassSequence& sequence : sequences) frames.insert(static_cast<int>(sequence.StartFrame));
   return {frames.begin(), frames.end()};
 }
 
@@ -33,7 +33,7 @@ SheetLayout LayOutSheet(int tiles, const SheetOptions& options) {
   return {columns, rows, columns * options.TileSize, rows * (options.TileSize + LabelHeight(options.TileSize))};
 }
 
-Image DrawSheet(const Model& model, const std::vector<Sequence>& sequences, const std::vector<int>& frames,
+Image DrawSheet(const Model& model, const std::vector<ClassSequence>& sequences, const std::vector<int>& frames,
                 const SheetOptions& options) {
   const int size = options.TileSize;
   const int tiles = static_cast<int>(frames.size());
@@ -49,8 +49,8 @@ Image DrawSheet(const Model& model, const std::vector<Sequence>& sequences, cons
   for (size_t i = 0; i < image.Pixels.size(); i += 3) std::copy(Background.begin(), Background.end(), &image.Pixels[i]);
 
   // The sequence that starts at each frame, the first one where several do.
-  std::unordered_map<int, const Sequence*> starting;
-  for (const Sequence& sequence : sequences) starting.try_emplace(sequence.StartFrame, &sequence);
+  std::unordered_map<long, const ClassSequence*> starting;
+  for (const ClassSequence& sequence : sequences) starting.try_emplace(sequence.StartFrame, &sequence);
 
   Framing framing = MakeFraming(model, options.Angle, size);
   for (int i = 0; i < tiles; i++) {

@@ -1,11 +1,12 @@
-// The few things this tool and its preview need from the operating system
-// beyond standard C++: one file for POSIX systems, one for Windows. Paths
-// are UTF-8 on both.
+// The few things the programs need from the operating system beyond
+// standard C++: one file for POSIX systems, one for Windows. Paths are UTF-8
+// on both.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 // First thing in main: standard input and output in binary mode, so that
@@ -51,10 +52,14 @@ bool RemoveFile(const std::string& path);
 // file that is no directory has the name.
 bool MakeDirectory(const std::string& path);
 
+// The whole of a regular file, or none when there is no such file or it
+// cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
 // Writes a file whole or not at all: write fills a scratch file beside path,
-// which replaces path only when every byte reached it. On failure returns
-// false with a one-line reason in error.
-bool WriteWholeFile(const std::string& path, const std::function<bool(FILE*)>& write, std::string& error);
+// which replaces path only when every byte reached it. Stops the run with a
+// one-line reason when it cannot.
+void WriteWholeFile(const std::string& path, const std::function<bool(FILE*)>& write);
 
 // An argument as the system's usual shell takes it: as it stands when it
 // holds nothing that the shell reads otherwise, else quoted.

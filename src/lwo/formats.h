@@ -11,11 +11,14 @@
 #include "lwo/lwo.h"
 #include "model/model.h"
 
-// One load: what the file's chunks fill, and how it is read.
+// One load: what the file's chunks fill, how it is read, and where its
+// trace and warnings go.
 struct ObjectLoad {
   LoadedObject& Object;
   SurfaceTable& Surfaces;
-  const LoadSettings& Settings;
+  const ::Settings& Settings;
+  const ObjectRole& Role;
+  ::Report& Report;
 };
 
 // A chunk of the form, its size checked against the form and the file.
@@ -29,14 +32,15 @@ struct Chunk {
 struct ChunkWalk {
   const uint8_t* Block;
   int64_t FileLength, FormEnd, Cursor;
+  ::Report& Report;
 };
 
-// Takes the next chunk and prints its trace line's start; false at the
-// form's end. Every size is checked before anything is read by it.
+// Takes the next chunk and traces its line's start; false at the form's
+// end. Every size is checked before anything is read by it.
 bool NextChunk(ChunkWalk& walk, Chunk& chunk);
 
 // The rest of a chunk's trace line: whether its reader takes it.
-void TraceChunk(bool handled);
+void TraceChunk(Report& report, bool handled);
 
 // A reader of one kind of chunk, for a format whose load is Load. The
 // first reader whose id, type and condition hold takes the chunk; a chunk
@@ -50,6 +54,13 @@ struct ChunkReader {
   void (*Read)(Load& load, const uint8_t* data, int32_t size);
 };
 
+// Surfaces and texture mapping come from the run's first object alone; a
+// format's load holds the object's Load.
+template <class FormatLoad>
+bool FirstObject(const FormatLoad& load) {
+  return load.Load.Role.FirstObject;
+}
+
 // A typed chunk begins with its type; one too short for it is handed to
 // its reader, which refuses it.
 inline bool OfType(const Chunk& chunk, const char* types) {
@@ -60,15 +71,15 @@ inline bool OfType(const Chunk& chunk, const char* types) {
 }
 
 template <class Load, size_t N>
-void ReadChunk(const ChunkReader<Load> (&readers)[N], const Chunk& chunk, Load& load) {
+void ReadChunk(const ChunkReader<Load> (&readers)[N], const Chunk& chunk, Load& load, Report& report) {
   for (const ChunkReader<Load>& reader : readers) {
     if (strcmp(chunk.Id, reader.Id) != 0 || !OfType(chunk, reader.Types) || (reader.When && !reader.When(load)))
       continue;
-    TraceChunk(reader.Handled);
+    TraceChunk(report, reader.Handled);
     reader.Read(load, chunk.Data, chunk.Size);
     return;
   }
-  TraceChunk(false);
+  TraceChunk(report, false);
 }
 
 // One form type and how its chunks are read.
@@ -87,7 +98,7 @@ void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size);
 
 // Without -t a polygon must be a triangle. Inline, as the next one: they run
 // for every polygon record.
-inline void CheckCornerCount(uint32_t cornerCount, const LoadSettings& settings) {
+inline void CheckCornerCount(uint32_t cornerCount, const Settings& settings) {
   if (!settings.SplitPolygons && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
 }
 
@@ -99,7 +110,7 @@ inline bool CountPolygon(ObjectLoad& load, uint32_t cornerCount) {
   object.PolygonRecords++;
   if (cornerCount < 3) return false;
   object.TriangleCount += cornerCount - 2;
-  return load.Settings.MayBeBaseFrame && object.TriangleCount <= MaxTriangles;
+  return load.Role.MayBeBaseFrame && object.TriangleCount <= MaxTriangles;
 }
 
 // Whether nothing was left out for a limit: otherwise the run is refused

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "core/bytes.h"
 #include "core/core.h"
 #include "core/platform.h"
 #include "lwo/formats.h"
@@ -39,16 +38,17 @@ bool NextChunk(ChunkWalk& walk, Chunk& chunk) {
   chunk.Id[4] = '\0';
   chunk.Data = walk.Block + cursor + 8;
   chunk.Size = size;
-  if (State.DebugOutput) printf("Chunk %s - %d bytes - ", chunk.Id, size);
+  walk.Report.Trace("Chunk %s - %d bytes - ", chunk.Id, size);
   walk.Cursor = cursor + 8 + PadToEven(size);
   return true;
 }
 
-void TraceChunk(bool handled) {
-  if (State.DebugOutput) printf(handled ? "OK\n" : "IGNORING\n");
+void TraceChunk(Report& report, bool handled) {
+  report.Trace(handled ? "OK\n" : "IGNORING\n");
 }
 
-LoadedObject LoadObject(const uint8_t* block, int64_t length, const LoadSettings& settings, SurfaceTable& surfaces) {
+LoadedObject LoadObject(const uint8_t* block, int64_t length, const Settings& settings, const ObjectRole& role,
+                        SurfaceTable& surfaces, Report& report) {
   if (length < 4 || memcmp(block, "FORM", 4) != 0) FatalError("LoadFile: Invalid LWO - No FORM ID at start of file!\n");
   if (length < 12) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
   const ObjectFormat& format = FormatOf(block + 8);
@@ -56,13 +56,10 @@ LoadedObject LoadObject(const uint8_t* block, int64_t length, const LoadSettings
   if (formSize < 0) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
 
   LoadedObject object;
-  ObjectLoad load{object, surfaces, settings};
-  ChunkWalk walk{block, length, 8 + PadToEven(formSize), 12};
+  ObjectLoad load{object, surfaces, settings, role, report};
+  ChunkWalk walk{block, length, 8 + PadToEven(formSize), 12, report};
   format.Read(walk, load);
-  if (object.OverflowingPoints > 0) {
-    printf("    WARNING - Vertex overflow -- model too large!\n");
-    State.WarningCount++;
-  }
+  if (object.OverflowingPoints > 0) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
   return object;
 }
 
@@ -92,11 +89,13 @@ FileBlock ReadFileBlock(const std::string& path) {
   return block;
 }
 
+}  // namespace
+
 // Reads the object files asked for, in order, on a thread of its own, while
 // the frame before them converts.
-class FileReader {
+class ObjectFiles::Reader {
  public:
-  ~FileReader() {
+  ~Reader() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
@@ -107,7 +106,7 @@ class FileReader {
 
   void Request(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread(&FileReader::Run, this);
+    if (!thread_.joinable()) thread_ = std::thread(&Reader::Run, this);
     queue_.push_back({next_++, path, std::nullopt});
     changed_.notify_all();
   }
@@ -163,23 +162,21 @@ class FileReader {
   bool stopping_ = false;
 };
 
-FileReader& Reader() {
-  static FileReader reader;
-  return reader;
+ObjectFiles::ObjectFiles() : reader_(std::make_unique<Reader>()) {}
+
+ObjectFiles::~ObjectFiles() = default;
+
+void ObjectFiles::Prefetch(const std::string& path) {
+  reader_->Request(path);
 }
 
-}  // namespace
-
-void PrefetchFile(const char* path) {
-  Reader().Request(path);
-}
-
-LoadedObject LoadFile(const char* path, const LoadSettings& settings, SurfaceTable& surfaces) {
+LoadedObject LoadFile(ObjectFiles& files, const char* path, const Settings& settings, const ObjectRole& role,
+                      SurfaceTable& surfaces, Report& report) {
   // A file read ahead is read a frame early. The files that this run writes
   // meanwhile, its data and aniv files, read as no object whatever they
   // hold, so only a file that could not be read then is read again now, as
   // it would have been: it may have been made since.
-  std::optional<FileBlock> block = Reader().Take(path);
+  std::optional<FileBlock> block = files.reader_->Take(path);
   if (!block || block->Outcome != FileBlock::Read) block = ReadFileBlock(path);
   switch (block->Outcome) {
     case FileBlock::NotOpened: FatalError("LoadFile: Error opening LWO!\n");
@@ -187,5 +184,5 @@ LoadedObject LoadFile(const char* path, const LoadSettings& settings, SurfaceTab
     case FileBlock::NotRead: FatalError("LoadFile: Error reading LWO!\n");
     case FileBlock::Read: break;
   }
-  return LoadObject(block->Bytes.get(), block->Length, settings, surfaces);
+  return LoadObject(block->Bytes.get(), block->Length, settings, role, surfaces, report);
 }

@@ -3,7 +3,6 @@
 // lwo2_surface.cpp.
 #include "lwo/lwo2.h"
 
-#include "core/bytes.h"
 #include "core/core.h"
 
 namespace {
@@ -132,10 +131,6 @@ void GrabCornerMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   GrabVertexMap(lwo2, data, size, true);
 }
 
-bool FirstObject(const Lwo2Load& lwo2) {
-  return lwo2.Load.Settings.FirstObject;
-}
-
 // Tags and corner values of a layer whose latest POLS chunk holds no faces
 // belong to polygons that are not read.
 bool FirstObjectOfReadPolygons(const Lwo2Load& lwo2) {
@@ -149,18 +144,19 @@ const ChunkReader<Lwo2Load> Lwo2Readers[] = {
     {"LAYR", nullptr, nullptr, true, StartLayer},
     {"POLS", "FACEPTCHSUBD", nullptr, true, GrabFacePolygons},
     {"POLS", nullptr, nullptr, false, SkipPolygons},
-    {"TAGS", nullptr, FirstObject, true, GrabTags},
+    {"TAGS", nullptr, FirstObject<Lwo2Load>, true, GrabTags},
     {"PTAG", "SURF", FirstObjectOfReadPolygons, true, GrabPolyTags},
-    {"VMAP", "TXUV", FirstObject, true, GrabPointMap},
+    {"VMAP", "TXUV", FirstObject<Lwo2Load>, true, GrabPointMap},
     {"VMAD", "TXUV", FirstObjectOfReadPolygons, true, GrabCornerMap},
-    {"SURF", nullptr, FirstObject, true, GrabSurface},
-    {"CLIP", nullptr, FirstObject, true, GrabClip},
+    {"SURF", nullptr, FirstObject<Lwo2Load>, true, GrabSurface},
+    {"CLIP", nullptr, FirstObject<Lwo2Load>, true, GrabClip},
 };
 
 void ReadLwo2(ChunkWalk& walk, ObjectLoad& load) {
   Lwo2Load lwo2{load};
-  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(Lwo2Readers, chunk, lwo2);
-  if (load.Settings.FirstObject) BuildSurfaces(lwo2);
+  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(Lwo2Readers, chunk, lwo2, load.Report);
+  if (!load.Role.FirstObject) return;
+  for (const std::string& warning : BuildSurfaces(lwo2)) load.Report.Warn("%s", warning.c_str());
 }
 
 }  // namespace

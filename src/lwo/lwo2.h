@@ -92,6 +92,6 @@ void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size);
 void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size);
 
 // After the first object's walk: numbers the surfaces, gives every polygon
-// its surface and every corner its texture coordinates, names the textures,
-// and warns of surfaces that are not UV mapped.
-void BuildSurfaces(Lwo2Load& lwo2);
+// its surface and every corner its texture coordinates, and names the
+// textures. Returns the warnings of surfaces that are not UV mapped.
+std::vector<std::string> BuildSurfaces(Lwo2Load& lwo2);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <set>
 
-#include "core/bytes.h"
 #include "core/core.h"
 #include "lwo/lwo2.h"
 #include "model/model.h"
@@ -162,16 +161,20 @@ void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<const TextureMap*
   }
 }
 
-}  // namespace
+// A surface of the table: its name and, when a SURF chunk describes it, its
+// definition.
+struct NamedSurface {
+  std::string_view Name;
+  const SurfaceDefinition* Definition;
+  bool IsDefault;  // the untagged polygons'
+};
 
-void BuildSurfaces(Lwo2Load& lwo2) {
-  LoadedObject& object = lwo2.Load.Object;
-  if (!object.Polygons) return;
-  std::vector<ObjectPolygon>& polygons = *object.Polygons;
-
-  // A tag is a surface when it names polygons or a SURF chunk describes it,
-  // in the order of the TAGS chunk; the untagged polygons share one more,
-  // "Default".
+// A tag is a surface when it names polygons or a SURF chunk describes it, in
+// the order of the TAGS chunk; the untagged polygons share one more,
+// "Default". Gives every polygon its surface's number and returns the
+// surfaces, "Default" last when there is one.
+std::vector<NamedSurface> NumberSurfaces(Lwo2Load& lwo2) {
+  std::vector<ObjectPolygon>& polygons = *lwo2.Load.Object.Polygons;
   std::vector<int16_t> surfaceOfTag(lwo2.Tags.size(), 0);
   bool untagged = false;
   for (size_t p = 0; p < polygons.size(); p++) {
@@ -181,38 +184,50 @@ void BuildSurfaces(Lwo2Load& lwo2) {
     else
       surfaceOfTag[tag] = 1;
   }
-  SurfaceTable& table = lwo2.Load.Surfaces;
-  std::vector<const SurfaceDefinition*> definitions;  // per surface, when it has one
-  std::vector<std::string_view> names;
-  auto add = [&](std::string_view name, const SurfaceDefinition* definition) {
-    AddSurface(table, 0);
-    names.push_back(name);
-    definitions.push_back(definition);
-    return static_cast<int16_t>(names.size());
+  std::vector<NamedSurface> surfaces;
+  auto add = [&](std::string_view name, const SurfaceDefinition* definition, bool isDefault) {
+    AddSurface(lwo2.Load.Surfaces, 0);
+    surfaces.push_back({name, definition, isDefault});
+    return static_cast<int16_t>(surfaces.size());
   };
   for (size_t tag = 0; tag < lwo2.Tags.size(); tag++) {
     const SurfaceDefinition* definition = DefinitionOf(lwo2, lwo2.Tags[tag]);
-    if (surfaceOfTag[tag] || definition) surfaceOfTag[tag] = add(lwo2.Tags[tag], definition);
+    if (surfaceOfTag[tag] || definition) surfaceOfTag[tag] = add(lwo2.Tags[tag], definition, false);
   }
-  const int16_t defaultSurface = untagged ? add("Default", nullptr) : 0;
+  const int16_t defaultSurface = untagged ? add("Default", nullptr, true) : 0;
   for (size_t p = 0; p < polygons.size(); p++) {
     const int32_t tag = lwo2.SurfaceTags[p];
     polygons[p].Surface = tag < 0 ? defaultSurface : surfaceOfTag[tag];
   }
+  return surfaces;
+}
+
+// The attribute byte of the name's tags; a SURF chunk's SIDE 3 makes the
+// surface double-sided, unless the name already chose among the kinds that
+// share the low two bits. "Default" has none.
+uint8_t AttributesOfSurface(const NamedSurface& surface) {
+  uint8_t attributes = surface.IsDefault ? 0 : AttributesOf(surface.Name);
+  if (surface.Definition && surface.Definition->DoubleSided && (attributes & AttrKindMask) == 0)
+    attributes |= AttrTwoSided;
+  return attributes;
+}
+
+}  // namespace
+
+std::vector<std::string> BuildSurfaces(Lwo2Load& lwo2) {
+  LoadedObject& object = lwo2.Load.Object;
+  if (!object.Polygons) return {};
+  const std::vector<NamedSurface> surfaces = NumberSurfaces(lwo2);
 
   // The file's first texture map is the first that a VMAP or VMAD names.
   const TextureMap* firstMap = lwo2.Maps.empty() ? nullptr : &lwo2.Maps.front();
+  SurfaceTable& table = lwo2.Load.Surfaces;
   std::vector<const TextureMap*> mapOfSurface;
-  for (size_t i = 0; i < names.size(); i++) {
-    const SurfaceDefinition* definition = definitions[i];
-    const bool isDefault = static_cast<int16_t>(i + 1) == defaultSurface;
-    uint8_t attributes = isDefault ? 0 : AttributesOf(names[i]);
-    // Double-sided, unless the name already chose among the kinds that
-    // share the low two bits.
-    if (definition && definition->DoubleSided && (attributes & AttrKindMask) == 0) attributes |= AttrTwoSided;
-    table.Attributes[i] = attributes;
+  std::vector<std::string> warnings;
+  for (size_t i = 0; i < surfaces.size(); i++) {
+    table.Attributes[i] = AttributesOfSurface(surfaces[i]);
     table.TextureNames[i].reset();
-    const ImageBlock* image = ImageOf(lwo2, definition);
+    const ImageBlock* image = ImageOf(lwo2, surfaces[i].Definition);
     if (!image) {
       mapOfSurface.push_back(firstMap);
       continue;
@@ -223,13 +238,13 @@ void BuildSurfaces(Lwo2Load& lwo2) {
       continue;
     }
     mapOfSurface.push_back(nullptr);
-    printf("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n", static_cast<int>(names[i].size()),
-           names[i].data());
-    State.WarningCount++;
+    warnings.push_back(Formatted("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n",
+                                 static_cast<int>(surfaces[i].Name.size()), surfaces[i].Name.data()));
   }
   // Every triangle takes its surface's attribute byte and texture number;
   // its texture bytes come from its surface's map, or are 0.
   object.TakesSurfaces = true;
   const bool mapped = std::any_of(mapOfSurface.begin(), mapOfSurface.end(), [](const TextureMap* map) { return map; });
   if (mapped && WithinLimits(object)) SpreadCoordinates(lwo2, mapOfSurface);
+  return warnings;
 }

@@ -4,35 +4,50 @@
 #include <cctype>
 #include <cstdint>
 
-#include "core/bytes.h"
 #include "core/core.h"
 #include "lwo/formats.h"
 #include "model/model.h"
 
 namespace {
 
-constexpr int TriangleRecordSize = 10;  // a count, three corners, a surface
+constexpr int PolygonRecordSize = 10;  // of a triangle: a count, three corners, a surface
 constexpr int UVRecordSize = 44;
 
+// The texture coordinates of a UVCV record: corners 0, 1 and 2 of the
+// polygon record Polygon.
+struct PolygonUV {
+  uint32_t Polygon;
+  float U[3];
+  float V[3];
+};
+
+// The working state of one LWOB load: the UVCV records, which are applied
+// once the polygons are all read.
+struct LwobLoad {
+  ObjectLoad& Load;
+  std::vector<PolygonUV> UVRecords = {};  // of the last UVCV chunk, in file order
+};
+
 // A second PNTS chunk replaces the first.
-void GrabPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
-  load.Object.Points.reset();
-  load.Object.PointCount = 0;
-  load.Object.PointsOverLimit = false;
-  AppendPoints(load, data, size);
+void GrabPoints(LwobLoad& lwob, const uint8_t* data, int32_t size) {
+  LoadedObject& object = lwob.Load.Object;
+  object.Points.reset();
+  object.PointCount = 0;
+  object.PointsOverLimit = false;
+  AppendPoints(lwob.Load, data, size);
 }
 
 // Whether every whole record of a later frame's POLS chunk, read without
 // -t, is a triangle on a surface of the base frame: then only their number
 // matters. Every record is looked at, without a branch.
 bool CountsTrianglesOnly(const ObjectLoad& load, const uint8_t* data, int32_t size) {
-  if (load.Settings.SplitPolygons || load.Settings.MayBeBaseFrame) return false;
-  const int32_t records = size / TriangleRecordSize;
+  if (load.Settings.SplitPolygons || load.Role.MayBeBaseFrame) return false;
+  const int32_t records = size / PolygonRecordSize;
   const int32_t surfaceCount = load.Surfaces.SurfaceCount;
   uint32_t faults = 0;
-  for (int32_t r = 0; r < records; r++, data += TriangleRecordSize)
+  for (int32_t r = 0; r < records; r++, data += PolygonRecordSize)
     faults |= (SwapWord(data) ^ 3u) | (static_cast<int16_t>(SwapWord(data + 8)) > surfaceCount);
-  return records * TriangleRecordSize == size && faults == 0;
+  return records * PolygonRecordSize == size && faults == 0;
 }
 
 // Without -t every record is a triangle of 10 bytes. With it a record is a
@@ -40,20 +55,21 @@ bool CountsTrianglesOnly(const ObjectLoad& load, const uint8_t* data, int32_t si
 // s stands for surface -s and is followed by a count of detail polygons,
 // which come next as records of their own. A second POLS chunk replaces the
 // first.
-void GrabPoly(ObjectLoad& load, const uint8_t* data, int32_t size) {
+void GrabPoly(LwobLoad& lwob, const uint8_t* data, int32_t size) {
+  ObjectLoad& load = lwob.Load;
   LoadedObject& object = load.Object;
   std::vector<ObjectPolygon>& polygons = object.Polygons.emplace();
   object.Corners.clear();
   object.PolygonRecords = 0;
   object.TriangleCount = 0;
   if (CountsTrianglesOnly(load, data, size)) {
-    object.PolygonRecords = object.TriangleCount = size / TriangleRecordSize;
+    object.PolygonRecords = object.TriangleCount = size / PolygonRecordSize;
     return;
   }
   // Otherwise record by record, so that the first fault met is the one told.
   const bool split = load.Settings.SplitPolygons;
-  if (load.Settings.MayBeBaseFrame && !split) {
-    const size_t triangles = std::min<size_t>(size / TriangleRecordSize, MaxTriangles);
+  if (load.Role.MayBeBaseFrame && !split) {
+    const size_t triangles = std::min<size_t>(size / PolygonRecordSize, MaxTriangles);
     ReserveArray(polygons, triangles, "GrabPoly: out of memory!\n");
     ReserveArray(object.Corners, 3 * triangles, "GrabPoly: out of memory!\n");
   }
@@ -88,18 +104,18 @@ void GrabPoly(ObjectLoad& load, const uint8_t* data, int32_t size) {
 }
 
 // Every SRFS chunk of the object adds to the one table.
-void GrabSurfaceTable(ObjectLoad& load, const uint8_t* data, int32_t size) {
+void GrabSurfaceTable(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   for (const uint8_t *cursor = data, *end = data + size; cursor < end;)
-    AddSurface(load.Surfaces, AttributesOf(TakeName(cursor, end)));
+    AddSurface(lwob.Load.Surfaces, AttributesOf(TakeName(cursor, end)));
 }
 
 // A second UVCV chunk replaces the records of the first; records that name
 // one polygon again replace the earlier ones when they are applied.
-void GrabUVCV(ObjectLoad& load, const uint8_t* data, int32_t size) {
-  LoadedObject& object = load.Object;
+void GrabUVCV(LwobLoad& lwob, const uint8_t* data, int32_t size) {
+  LoadedObject& object = lwob.Load.Object;
   const int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.PolygonRecords) : 0;
   if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
-  object.UVRecords.clear();
+  lwob.UVRecords.clear();
   object.TakesSurfaces = true;
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
     if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
@@ -112,8 +128,8 @@ void GrabUVCV(ObjectLoad& load, const uint8_t* data, int32_t size) {
       uv.U[k] = SwapFloat(cursor + 8 + 12 * k);
       uv.V[k] = SwapFloat(cursor + 12 + 12 * k);
     }
-    ReserveMore(object.UVRecords, 1, "GrabUVCV: out of memory!\n");
-    object.UVRecords.push_back(uv);
+    ReserveMore(lwob.UVRecords, 1, "GrabUVCV: out of memory!\n");
+    lwob.UVRecords.push_back(uv);
   }
 }
 
@@ -125,8 +141,8 @@ bool IsNullEntry(std::string_view entry) {
   return true;
 }
 
-void GrabUVIM(ObjectLoad& load, const uint8_t* data, int32_t size) {
-  SurfaceTable& surfaces = load.Surfaces;
+void GrabUVIM(LwobLoad& lwob, const uint8_t* data, int32_t size) {
+  SurfaceTable& surfaces = lwob.Load.Surfaces;
   int i = 0;
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
     if (i >= surfaces.SurfaceCount) FatalError("GrabUVIM: Invalid surface number in frame!\n");
@@ -141,34 +157,32 @@ void GrabUVIM(ObjectLoad& load, const uint8_t* data, int32_t size) {
 // The UVCV records give their coordinates to the corners of the 3-corner
 // polygons they name; a polygon split into more triangles has none, nor has
 // one that no record names.
-void ApplyUVRecords(LoadedObject& object) {
+void ApplyUVRecords(const LwobLoad& lwob) {
+  LoadedObject& object = lwob.Load.Object;
   if (!object.TakesSurfaces || !WithinLimits(object)) return;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabUVCV: out of memory!\n");
   object.CornerUVs.resize(object.Corners.size());
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
-  for (const PolygonUV& uv : object.UVRecords) {
+  for (const PolygonUV& uv : lwob.UVRecords) {
     std::optional<size_t> p = PolygonOfRecord(polygons, uv.Polygon);
     if (!p || polygons[*p].CornerCount != 3) continue;
     for (int k = 0; k < 3; k++) object.CornerUVs[polygons[*p].FirstCorner + k] = {uv.U[k], uv.V[k]};
   }
 }
 
-bool FirstObject(const ObjectLoad& load) {
-  return load.Settings.FirstObject;
-}
-
 // Surfaces and texture mapping come from the run's first object alone.
-const ChunkReader<ObjectLoad> LwobReaders[] = {
+const ChunkReader<LwobLoad> LwobReaders[] = {
     {"PNTS", nullptr, nullptr, true, GrabPoints},
     {"POLS", nullptr, nullptr, true, GrabPoly},
-    {"SRFS", nullptr, FirstObject, true, GrabSurfaceTable},
-    {"UVCV", nullptr, FirstObject, true, GrabUVCV},
-    {"UVIM", nullptr, FirstObject, true, GrabUVIM},
+    {"SRFS", nullptr, FirstObject<LwobLoad>, true, GrabSurfaceTable},
+    {"UVCV", nullptr, FirstObject<LwobLoad>, true, GrabUVCV},
+    {"UVIM", nullptr, FirstObject<LwobLoad>, true, GrabUVIM},
 };
 
 void ReadLwob(ChunkWalk& walk, ObjectLoad& load) {
-  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(LwobReaders, chunk, load);
-  ApplyUVRecords(load.Object);
+  LwobLoad lwob{load};
+  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(LwobReaders, chunk, lwob, load.Report);
+  ApplyUVRecords(lwob);
 }
 
 }  // namespace

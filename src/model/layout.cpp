@@ -1,7 +1,7 @@
 // The headers and the triangle record, byte by byte.
 #include <cstring>
 
-#include "core/bytes.h"
+#include "core/core.h"
 #include "model/model.h"
 
 const uint8_t DataHeaderFixedBytes[DataHeaderSize - 4] = {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/core.h"
+
 constexpr size_t DataHeaderSize = 48;
 constexpr size_t AnivHeaderSize = 4;
 constexpr size_t TriangleRecordSize = 16;
@@ -18,6 +20,13 @@ constexpr size_t TriangleRecordSize = 16;
 // The counts that the headers hold in 16 bits.
 constexpr uint32_t MaxTriangles = 65535;
 constexpr uint32_t MaxFrames = 65535;
+
+// Texture slots: a triangle's texture number is its surface's place, and
+// the class file imports a texture for each of at most this many surfaces.
+constexpr int MaxSurfaces = 16;
+
+// Object units per output unit: the vertices' coordinates are 1/256 units.
+constexpr double OutputUnit = 0.00390625;
 
 struct DataHeader {
   uint16_t NumPolys;
@@ -90,7 +99,7 @@ struct VertexFormat {
   uint32_t MaxVertices;             // so that a frame's size fits the aniv header
   const char* TooManyVertices;      // the converter's message past that
   const char* Banner;               // the converter's banner line
-  const char* MeshScale;            // the class file's MESHMAP SCALE values
+  const char* MeshScale[3];         // the class file's MESHMAP SCALE values of X, Y and Z
   void (*Encode)(const MeshVertex* vertices, size_t count, uint8_t* out);
   MeshVertex (*Decode)(const uint8_t* record);
 };
@@ -128,32 +137,12 @@ struct ModelBytes {
 };
 
 // Checks every size and index before it is used: the files may be damaged
-// or not ours. On failure returns false with a one-line reason in error.
-bool ParseModel(const ModelBytes& files, Model& model, std::string& error);
+// or not ours. A fault stops the run with a one-line reason.
+Model ParseModel(const ModelBytes& files);
 
 // Reads <prefix>_d.3d and <prefix>_a.3d, each only when it is a regular
 // file, and no more of it than its header announces.
-bool ReadModelFiles(const std::string& prefix, ModelBytes& files, std::string& error);
+ModelBytes ReadModelFiles(const std::string& prefix);
 
 // Reads and parses them.
-bool ReadModel(const std::string& prefix, Model& model, std::string& error);
-
-// A line of a class file. A directive, as the engine reads one, begins after
-// blanks with "#exec" or "#forceexec", in any case; Command is its first two
-// words in upper case, one blank apart ("MESH SEQUENCE"), and Rest what
-// follows them. Command is empty for any other line.
-struct ClassLine {
-  std::string_view Text;  // without its line end
-  std::string Command;
-  std::string_view Rest;
-};
-std::vector<ClassLine> ReadClassLines(std::string_view text);
-
-// The KEY=value parameters of a directive's rest, keys in upper case. A value
-// runs to the blanks before the next key, so a name may hold blanks.
-std::vector<std::pair<std::string, std::string_view>> ReadParameters(std::string_view text);
-
-// The text of the model's class file, <prefix>.uc beside the model files or
-// else <mesh>.uc in the current directory; empty when there is none, or it
-// is no regular file.
-std::string ReadClassText(const std::string& prefix);
+Model ReadModel(const std::string& prefix);

@@ -28,14 +28,10 @@ static bool Append(FILE* file, uint64_t count, std::string& bytes) {
   return count == 0 || fread(bytes.data() + start, 1, count, file) == count;
 }
 
-static bool ReadModelFile(const std::string& path, size_t headerSize, uint64_t (*announced)(const uint8_t*),
-                          ModelFile& file, std::string& error) {
+static ModelFile ReadModelFile(const std::string& path, size_t headerSize, uint64_t (*announced)(const uint8_t*)) {
   FILE* stream = OpenInputFile(path.c_str());
-  if (!stream) {
-    error = path + ": cannot be opened";
-    return false;
-  }
-  file = {path, 0, ""};
+  if (!stream) FatalError(path + ": cannot be opened");
+  ModelFile file = {path, 0, ""};
   const int64_t length = GetFileLength(stream);
   bool read = length >= 0;
   if (read) {
@@ -45,100 +41,74 @@ static bool ReadModelFile(const std::string& path, size_t headerSize, uint64_t (
   if (read && file.Length >= headerSize && announced(Bytes(file.Bytes, 0)) == file.Length)
     read = Append(stream, file.Length - headerSize, file.Bytes);
   fclose(stream);
-  if (!read) error = path + ": cannot be read";
-  return read;
+  if (!read) FatalError(path + ": cannot be read");
+  return file;
 }
 
-static bool HasHeader(const ModelFile& file, size_t headerSize, std::string& error) {
-  if (file.Length >= headerSize) return true;
-  error = file.Name + ": too short for its " + std::to_string(headerSize) + "-byte header";
-  return false;
+static void CheckHeader(const ModelFile& file, size_t headerSize) {
+  if (file.Length < headerSize)
+    FatalError(file.Name + ": too short for its " + std::to_string(headerSize) + "-byte header");
 }
 
 // The file holds exactly the records its header counts.
-static bool HoldsRecords(const ModelFile& file, uint64_t (*announced)(const uint8_t*), size_t count, const char* noun,
-                         std::string& error) {
+static void CheckRecords(const ModelFile& file, uint64_t (*announced)(const uint8_t*), size_t count, const char* noun) {
   const uint64_t expected = announced(Bytes(file.Bytes, 0));
-  if (file.Length == expected) return true;
-  error = file.Name + ": " + std::to_string(file.Length) + " bytes, but its " + std::to_string(count) + " " + noun +
-          " need " + std::to_string(expected);
-  return false;
+  if (file.Length != expected)
+    FatalError(file.Name + ": " + std::to_string(file.Length) + " bytes, but its " + std::to_string(count) + " " +
+               noun + " need " + std::to_string(expected));
 }
 
-static bool ReadTriangles(const ModelFile& file, Model& model, std::string& error) {
-  if (!HasHeader(file, DataHeaderSize, error)) return false;
+static void ReadTriangles(const ModelFile& file, Model& model) {
+  CheckHeader(file, DataHeaderSize);
   const DataHeader header = LoadDataHeader(Bytes(file.Bytes, 0));
   model.VertexCount = header.NumVertices;
-  if (!HoldsRecords(file, DataFileSize, header.NumPolys, "triangles", error)) return false;
+  CheckRecords(file, DataFileSize, header.NumPolys, "triangles");
   model.Triangles.resize(header.NumPolys);
   for (size_t j = 0; j < model.Triangles.size(); j++) {
     MeshTriangle& triangle = model.Triangles[j];
     triangle = LoadTriangle(Bytes(file.Bytes, DataHeaderSize + j * TriangleRecordSize));
-    for (uint16_t corner : triangle.VertexIndex) {
-      if (corner < model.VertexCount) continue;
-      error = file.Name + ": triangle " + std::to_string(j) + " uses vertex " + std::to_string(corner) + " of " +
-              std::to_string(model.VertexCount);
-      return false;
-    }
+    for (uint16_t corner : triangle.VertexIndex)
+      if (corner >= model.VertexCount)
+        FatalError(file.Name + ": triangle " + std::to_string(j) + " uses vertex " + std::to_string(corner) + " of " +
+                   std::to_string(model.VertexCount));
   }
-  return true;
 }
 
 // The frame size tells the vertex format.
-static bool ReadFrames(const ModelFile& file, Model& model, std::string& error) {
-  if (!HasHeader(file, AnivHeaderSize, error)) return false;
+static void ReadFrames(const ModelFile& file, Model& model) {
+  CheckHeader(file, AnivHeaderSize);
   const AnivHeader header = LoadAnivHeader(Bytes(file.Bytes, 0));
   const size_t vertices = model.VertexCount;
   model.Format = nullptr;
   for (const VertexFormat* format : {&HighPrecisionVertices, &PackedVertices})
     if (!model.Format && header.FrameSize == format->RecordSize * vertices) model.Format = format;
-  if (!model.Format) {
-    error = file.Name + ": frame size " + std::to_string(header.FrameSize) + " is not " +
-            std::to_string(HighPrecisionVertices.RecordSize) + " x " + std::to_string(vertices) + " or " +
-            std::to_string(PackedVertices.RecordSize) + " x " + std::to_string(vertices) + " vertices";
-    return false;
-  }
-  if (header.NumFrames == 0) {
-    error = file.Name + ": holds no frames";
-    return false;
-  }
-  if (!HoldsRecords(file, AnivFileSize, header.NumFrames, "frames", error)) return false;
+  if (!model.Format)
+    FatalError(file.Name + ": frame size " + std::to_string(header.FrameSize) + " is not " +
+               std::to_string(HighPrecisionVertices.RecordSize) + " x " + std::to_string(vertices) + " or " +
+               std::to_string(PackedVertices.RecordSize) + " x " + std::to_string(vertices) + " vertices");
+  if (header.NumFrames == 0) FatalError(file.Name + ": holds no frames");
+  CheckRecords(file, AnivFileSize, header.NumFrames, "frames");
   model.FrameCount = header.NumFrames;
   model.Vertices.resize(size_t(header.NumFrames) * vertices);
   const size_t recordSize = model.Format->RecordSize;
   for (size_t i = 0; i < model.Vertices.size(); i++)
     model.Vertices[i] = model.Format->Decode(Bytes(file.Bytes, AnivHeaderSize + i * recordSize));
-  return true;
 }
 
-bool ParseModel(const ModelBytes& files, Model& model, std::string& error) {
-  return ReadTriangles(files.Data, model, error) && ReadFrames(files.Aniv, model, error);
+Model ParseModel(const ModelBytes& files) {
+  Model model;
+  ReadTriangles(files.Data, model);
+  ReadFrames(files.Aniv, model);
+  return model;
 }
 
-bool ReadModelFiles(const std::string& prefix, ModelBytes& files, std::string& error) {
-  return ReadModelFile(prefix + "_d.3d", DataHeaderSize, DataFileSize, files.Data, error) &&
-         ReadModelFile(prefix + "_a.3d", AnivHeaderSize, AnivFileSize, files.Aniv, error);
-}
-
-bool ReadModel(const std::string& prefix, Model& model, std::string& error) {
+ModelBytes ReadModelFiles(const std::string& prefix) {
   ModelBytes files;
-  return ReadModelFiles(prefix, files, error) && ParseModel(files, model, error);
+  files.Data = ReadModelFile(prefix + "_d.3d", DataHeaderSize, DataFileSize);
+  files.Aniv = ReadModelFile(prefix + "_a.3d", AnivHeaderSize, AnivFileSize);
+  return files;
 }
 
-static bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  FILE* file = OpenInputFile(path.c_str());
-  if (!file) return false;
-  const int64_t length = GetFileLength(file);
-  bytes.clear();
-  const bool read = length >= 0 && Append(file, static_cast<uint64_t>(length), bytes);
-  fclose(file);
-  return read;
-}
-
-std::string ReadClassText(const std::string& prefix) {
-  size_t slash = prefix.find_last_of("/\\");
-  std::string mesh = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
-  std::string text;
-  if (!ReadWholeFile(prefix + ".uc", text) && !ReadWholeFile(mesh + ".uc", text)) text.clear();
-  return text;
+Model ReadModel(const std::string& prefix) {
+  return ParseModel(ReadModelFiles(prefix));
 }

@@ -1,16 +1,13 @@
 // The high-precision vertex: three 16-bit coordinates and a pad word of 0.
-#include "core/bytes.h"
+#include "core/core.h"
 #include "model/model.h"
 
 static void EncodeHigh(const MeshVertex* vertices, size_t count, uint8_t* out) {
   for (size_t i = 0; i < count; i++, out += 8) {
-    // Taken first: the bytes stored could alias it, and stores one after
-    // the other merge into one.
+    // Taken first, as two words: the bytes stored could alias it.
     const MeshVertex vertex = vertices[i];
-    PutLittleWord(out, static_cast<uint16_t>(vertex.X));
-    PutLittleWord(out + 2, static_cast<uint16_t>(vertex.Y));
-    PutLittleWord(out + 4, static_cast<uint16_t>(vertex.Z));
-    PutLittleWord(out + 6, 0);
+    PutLittleLong(out, static_cast<uint16_t>(vertex.X) | uint32_t(static_cast<uint16_t>(vertex.Y)) << 16);
+    PutLittleLong(out + 4, static_cast<uint16_t>(vertex.Z));
   }
 }
 
@@ -26,7 +23,7 @@ const VertexFormat HighPrecisionVertices = {
     8191,
     "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n",
     "High precision models enabled!\n\n",
-    "X=0.00390625 Y=0.00390625 Z=0.00390625",
+    {"0.00390625", "0.00390625", "0.00390625"},
     EncodeHigh,
     DecodeHigh,
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/bytes.h"
+#include "core/core.h"
 #include "model/model.h"
 
 // value / divisor, rounded to the nearest integer with halves away from
@@ -44,7 +44,7 @@ const VertexFormat PackedVertices = {
     16383,
     "UnrealLoadLWO: Too many vertices - the model format holds at most 16383!\n",
     "Standard precision models enabled!\n\n",
-    "X=0.125 Y=0.125 Z=0.25",
+    {"0.125", "0.125", "0.25"},
     EncodePacked,
     DecodePacked,
 };

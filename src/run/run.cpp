@@ -1,8 +1,9 @@
-// The entry routine: banner, usage, options, and the run.
+// The entry routine: banner, usage, options, the run, and its end.
 #include <cctype>
 #include <cstdio>
 
-#include "core/core.h"
+#include "convert/convert.h"
+#include "core/platform.h"
 #include "run/run.h"
 
 // An option is an argument that begins with '-'; only its second character
@@ -13,8 +14,9 @@ static char OptionLetter(const char* arg) {
 
 Options ReadOptions(int argc, char** argv) {
   Options options;
+  options.Run.Format = &HighPrecisionVertices;
   for (int i = 1; i < argc; i++)
-    if (argv[i][0] == '-' && OptionLetter(argv[i]) == 'P') options.Convert.Format = &PackedVertices;
+    if (argv[i][0] == '-' && OptionLetter(argv[i]) == 'P') options.Run.Format = &PackedVertices;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     if (arg[0] != '-') {
@@ -22,26 +24,26 @@ Options ReadOptions(int argc, char** argv) {
       continue;
     }
     switch (OptionLetter(arg)) {
-      case 'D': options.DebugOutput = true; break;
+      case 'D': options.Run.DebugOutput = true; break;
       case 'P': break;
-      case 'T': options.Convert.SplitPolygons = true; break;
-      case 'W': options.PauseAtExit = true; break;
+      case 'T': options.Run.SplitPolygons = true; break;
+      case 'W': options.Run.PauseAtExit = true; break;
       default: options.UnknownOption = true; return options;
     }
   }
   return options;
 }
 
-int RunMain(int argc, char** argv) {
-  State.DebugOutput = 0;
-  State.PauseAtExit = 0;
-  State.WarningCount = 0;
-  const Options options = ReadOptions(argc, argv);
+// 0 without -w; else prompts and returns the byte of the key pressed.
+static int WaitForKey(bool pause) {
+  if (!pause) return 0;
+  printf("\n<<Press any key to exit>>\n");
+  fflush(stdout);
+  return ReadKeyPress();
+}
 
-  printf("\nLWO to Unreal 3D model converter\n");
-  printf("Version %s %s\n\n", "2.7", "Wed Mar 24 16:38:24 1999");
-  printf("%s", options.Convert.Format->Banner);
-
+// The run between the banner and the pause: whether it converted a frame.
+static bool Run(int argc, const Options& options, Report& report) {
   if (argc < 2) {
     printf("MDLFAB will take a bunch of Lightwave objects which\n");
     printf("have been textured using Mapwright and convert them to\n");
@@ -53,15 +55,25 @@ int RunMain(int argc, char** argv) {
     printf("         -t to split polygons with more than three corners into triangles\n");
     FatalError("         -w to pause when done (for running in a window)\n");
   }
-
-  // The options left of an unknown one have taken effect when it stops the run.
-  State.DebugOutput = options.DebugOutput;
-  State.PauseAtExit = options.PauseAtExit;
   if (options.UnknownOption) FatalError("Unknown command line option!");
+  return ConvertScript(options.ScriptPath, options.Run, report);
+}
 
-  FreeFrameBuffers();
-  const bool converted = ConvertScript(options.ScriptPath, options.Convert);
-  const int key = WaitForKey();
-  // A batch that checks the status must not take a run without frames for done.
-  return converted ? key : FatalStatus;
+int RunMain(int argc, char** argv) {
+  const Options options = ReadOptions(argc, argv);
+  printf("\nLWO to Unreal 3D model converter\n");
+  printf("Version %s %s\n\n", "2.7", "Wed Mar 24 16:38:24 1999");
+  printf("%s", options.Run.Format->Banner);
+  // The options left of an unknown one have taken effect when it stops the run.
+  Report report(options.Run.DebugOutput);
+  try {
+    const bool converted = Run(argc, options, report);
+    const int key = WaitForKey(options.Run.PauseAtExit);
+    // A batch that checks the status must not take a run without frames for done.
+    return converted ? key : FatalStatus;
+  } catch (const RunError& error) {
+    printf("%s\n", error.Message.c_str());
+    WaitForKey(options.Run.PauseAtExit);
+    return FatalStatus;
+  }
 }

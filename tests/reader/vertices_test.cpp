@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "in_process.h"
-#include "core/state.h"
-#include "report/report.h"
+#include "core/core.h"
+#include "model/model.h"
 
 using lwob::Writer;
 

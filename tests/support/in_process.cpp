@@ -13,7 +13,6 @@ RunResult RunInProcess(const fs::path& dir, const std::vector<std::string>& args
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  State = RunState{};
   testing::internal::CaptureStdout();
   RunResult run;
   run.Status = RunMain(static_cast<int>(words.size()), argv.data());

@@ -1,6 +1,5 @@
-// Runs the converter's entry routine inside the test's own process, for
-// runs that end normally: a fatal error would end the test process, so
-// fatal paths stay with the end-to-end tests.
+// Runs the converter's entry routine inside the test's own process; a run
+// that stops with an error ends there too, with its message and status.
 #pragma once
 
 #include "e2e.h"

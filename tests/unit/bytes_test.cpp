@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/bytes.h"
+#include "core/core.h"
 
 TEST(Bytes, SwapReadsBigEndian) {
   const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0xFF, 0xFE};

@@ -6,14 +6,17 @@
 using lwob::Bytes;
 using lwob::Writer;
 
-// Loads an object's bytes as the run's first object, into surfaces.
-static LoadedObject Load(const Bytes& file, SurfaceTable& surfaces) {
-  return LoadObject(file.data(), static_cast<int64_t>(file.size()), {false, true}, surfaces);
+static const Settings Defaults = {&HighPrecisionVertices};
+
+// Loads an object's bytes as the run's first object, or a later one, into
+// surfaces.
+static LoadedObject Load(const Bytes& file, SurfaceTable& surfaces, bool first = true) {
+  Report report;
+  return LoadObject(file.data(), static_cast<int64_t>(file.size()), Defaults, {first, true}, surfaces, report);
 }
 
 class Chunks : public testing::Test {
  protected:
-  void SetUp() override { State = RunState{}; }
   SurfaceTable Surfaces{};
 };
 
@@ -85,7 +88,7 @@ TEST_F(Chunks, ImageEntryWithoutNulEndsAtChunkEnd) {
 // Surfaces and texture mapping come from the run's first object only.
 TEST_F(Chunks, LaterObjectsGiveOnlyPointsAndPolygons) {
   Bytes file = Writer().Surfaces({"A", "B"}).Points({{0, 0, 0}}).Triangles({{0, 0, 0, 0}}).UVIM({"A.pcx"}).Build();
-  LoadedObject object = LoadObject(file.data(), static_cast<int64_t>(file.size()), {false, false}, Surfaces);
+  LoadedObject object = Load(file, Surfaces, false);
   EXPECT_EQ(Surfaces.SurfaceCount, 0);
   EXPECT_FALSE(Surfaces.TextureNames[0]);
   EXPECT_EQ(object.Points->size(), 1u);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mesh/mesh.h"
+#include "convert/convert.h"
 #include "model/model.h"
 
 TEST(Convert, VertexCoordinatesTruncateAndWrap) {

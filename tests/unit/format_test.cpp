@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "report/report.h"
+#include "core/core.h"
 
 TEST(Format, FixedRoundsExactHalvesAwayFromZero) {
   struct Case {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/state.h"
-#include "run/run.h"
+#include "convert/convert.h"
+#include "script/script.h"
 
 TEST(ScriptNames, DerivedFromPath) {
   struct Case {
@@ -57,49 +57,49 @@ TEST(Rate, ReadsLeadingDecimalNumber) {
 
 class Directives : public testing::Test {
  protected:
-  void SetUp() override {
-    State = RunState{};
-    State.Sequences.LastIndex = -1;
-  }
-  ScriptSettings Settings;
+  void Apply(const char* line, int numFrames = 0) { ApplyDirective(line, numFrames, Script, Warnings); }
+  ScriptSettings Script;
+  Report Warnings;
 };
 
 TEST_F(Directives, AnimOpensSequenceAtCurrentFrame) {
   for (const char* line : {"#ANIM Walk", "#ANIM", "#ANIMATE x", "#ANIM  Run  ", "#anim skipped", "#other"})
-    ApplyDirective(line, 3, Settings);
-  ASSERT_EQ(State.Sequences.LastIndex, 3);
-  EXPECT_EQ(State.Sequences.Names[0], "Walk");
-  EXPECT_EQ(State.Sequences.Names[1], "");
-  EXPECT_EQ(State.Sequences.Names[2], "TE x");
-  EXPECT_EQ(State.Sequences.Names[3], " Run  ");
-  for (int i = 0; i <= 3; i++) EXPECT_EQ(State.Sequences.StartFrames[i], 3);
+    Apply(line, 3);
+  const std::vector<ClassSequence>& sequences = Script.Sequences;
+  ASSERT_EQ(sequences.size(), 4u);
+  EXPECT_EQ(sequences[0].Name, "Walk");
+  EXPECT_EQ(sequences[1].Name, "");
+  EXPECT_EQ(sequences[2].Name, "TE x");
+  EXPECT_EQ(sequences[3].Name, " Run  ");
+  for (const ClassSequence& sequence : sequences) EXPECT_EQ(sequence.StartFrame, 3);
 }
 
 TEST_F(Directives, FpsSetsLastSequenceRate) {
   for (const char* line : {"#ANIM Walk", "#FPS 15", "#ANIM Run", "#FPS 12.5 frames", "#FPS 30", "#ANIM Idle", "#FPS"})
-    ApplyDirective(line, 0, Settings);  // #FPS 30 replaces #FPS 12.5
-  EXPECT_EQ(State.Sequences.Rates[0], 15.0f);
-  EXPECT_EQ(State.Sequences.Rates[1], 30.0f);
-  EXPECT_EQ(State.Sequences.Rates[2], 0.0f);
-  ApplyDirective("#FPSx12", 0, Settings);  // any character after the keyword is skipped
-  EXPECT_EQ(State.Sequences.Rates[2], 12.0f);
-  EXPECT_EQ(State.WarningCount, 0);
+    Apply(line);  // #FPS 30 replaces #FPS 12.5
+  const std::vector<ClassSequence>& sequences = Script.Sequences;
+  EXPECT_EQ(sequences[0].Rate, 15.0f);
+  EXPECT_EQ(sequences[1].Rate, 30.0f);
+  EXPECT_EQ(sequences[2].Rate, 0.0f);
+  Apply("#FPSx12");  // any character after the keyword is skipped
+  EXPECT_EQ(sequences[2].Rate, 12.0f);
+  EXPECT_EQ(Warnings.WarningCount(), 0);
 }
 
 TEST_F(Directives, ClassFileSettingsLaterLinesReplaceEarlier) {
   for (const char* line : {"#PACKAGE First", "#PACKAGE\t MyGame_2 \t", "#EXPANDS Pawn", "#EXPANDSxActor",
                            "#SCALE 0.5", "#SCALE 2.54 cm", "#LOD 3 12", "#LOD 1", "#package Lower"})
-    ApplyDirective(line, 0, Settings);
-  EXPECT_EQ(Settings.Class.Package, "MyGame_2");
-  EXPECT_EQ(Settings.Class.Parent, "Actor");  // the character after the keyword is skipped
-  EXPECT_EQ(Settings.Scale, 2.54);
-  ASSERT_TRUE(Settings.Class.Lod);
-  EXPECT_FALSE(Settings.Class.Lod->Off);
-  EXPECT_EQ(Settings.Class.Lod->Style, 1);
-  EXPECT_FALSE(Settings.Class.Lod->Frame);
-  ApplyDirective("#LOD off ", 0, Settings);
-  EXPECT_TRUE(Settings.Class.Lod->Off);
-  EXPECT_EQ(State.Sequences.LastIndex, -1);
+    Apply(line);
+  EXPECT_EQ(Script.Package, "MyGame_2");
+  EXPECT_EQ(Script.Parent, "Actor");  // the character after the keyword is skipped
+  EXPECT_EQ(Script.Scale, 2.54);
+  ASSERT_TRUE(Script.Lod);
+  EXPECT_FALSE(Script.Lod->Off);
+  EXPECT_EQ(Script.Lod->Style, 1);
+  EXPECT_FALSE(Script.Lod->Frame);
+  Apply("#LOD off ");
+  EXPECT_TRUE(Script.Lod->Off);
+  EXPECT_TRUE(Script.Sequences.empty());
 }
 
 TEST(DirectiveArguments, ClassNames) {

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "mesh/mesh.h"
+#include "convert/convert.h"
 
-using Vec3 = std::array<double, 3>;
-
-static Vec3 Minus(const Vec3& a, const Vec3& b) {
+// Apart from the tool's own vector helpers.
+static Vec3 Difference(const Vec3& a, const Vec3& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
@@ -30,7 +29,7 @@ static std::vector<CornerTriangle> SplitPlainly(const std::vector<ObjectPoint>& 
     normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
     normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
   }
-  auto turn = [&](uint32_t a, uint32_t b, uint32_t c) { return TurnAbout(Minus(at(b), at(a)), Minus(at(c), at(b)), normal); };
+  auto turn = [&](uint32_t a, uint32_t b, uint32_t c) { return TurnAbout(Difference(at(b), at(a)), Difference(at(c), at(b)), normal); };
   std::vector<CornerTriangle> triangles;
   bool convex = true;
   for (uint32_t k = 0; k < n; k++) convex = convex && !(turn((k + n - 1) % n, k, (k + 1) % n) < 0);
@@ -48,9 +47,9 @@ static std::vector<CornerTriangle> SplitPlainly(const std::vector<ObjectPoint>& 
       bool blocked = false;
       for (uint32_t m : left) {
         if (m == a || m == b || m == c || at(m) == at(a) || at(m) == at(b) || at(m) == at(c)) continue;
-        blocked = blocked || (TurnAbout(Minus(at(b), at(a)), Minus(at(m), at(a)), normal) > 0 &&
-                              TurnAbout(Minus(at(c), at(b)), Minus(at(m), at(b)), normal) > 0 &&
-                              TurnAbout(Minus(at(a), at(c)), Minus(at(m), at(c)), normal) > 0);
+        blocked = blocked || (TurnAbout(Difference(at(b), at(a)), Difference(at(m), at(a)), normal) > 0 &&
+                              TurnAbout(Difference(at(c), at(b)), Difference(at(m), at(b)), normal) > 0 &&
+                              TurnAbout(Difference(at(a), at(c)), Difference(at(m), at(c)), normal) > 0);
       }
       if (!blocked) break;
     }

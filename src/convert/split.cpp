@@ -8,35 +8,21 @@
 #include <optional>
 #include <set>
 
-#include "mesh/mesh.h"
+#include "convert/convert.h"
 
 namespace {
 
-using Vec = std::array<double, 3>;
-
-Vec Minus(const Vec& a, const Vec& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-Vec Cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-double Dot(const Vec& a, const Vec& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-double Sum(const Vec& a) {
+double Sum(const Vec3& a) {
   return std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]);
 }
 
 // How the turn a -> b -> c runs about the normal: above 0 with it.
-double Turn(const Vec& a, const Vec& b, const Vec& c, const Vec& normal) {
+double Turn(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& normal) {
   return Dot(Cross(Minus(b, a), Minus(c, b)), normal);
 }
 
 // Whether q lies strictly inside the triangle a, b, c, seen along the normal.
-bool Inside(const Vec& q, const Vec& a, const Vec& b, const Vec& c, const Vec& normal) {
+bool Inside(const Vec3& q, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& normal) {
   return Dot(Cross(Minus(b, a), Minus(q, a)), normal) > 0 && Dot(Cross(Minus(c, b), Minus(q, b)), normal) > 0 &&
          Dot(Cross(Minus(a, c), Minus(q, c)), normal) > 0;
 }
@@ -74,24 +60,24 @@ struct Query {
 // search passes over what lies clear of a triangle, however long and thin.
 class CornerTree {
  public:
-  CornerTree(const std::vector<Vec>& at, const Vec& normal) {
+  CornerTree(const std::vector<Vec3>& at, const Vec3& normal) {
     // An orthonormal pair across the normal: U from the axis the normal
     // leans least along.
     const double length = std::sqrt(Dot(normal, normal));
-    const Vec unitNormal = {normal[0] / length, normal[1] / length, normal[2] / length};
+    const Vec3 unitNormal = {normal[0] / length, normal[1] / length, normal[2] / length};
     int least = 0;
     for (int axis = 1; axis < 3; axis++)
       if (std::fabs(normal[axis]) < std::fabs(normal[least])) least = axis;
-    Vec axis = {0, 0, 0};
+    Vec3 axis = {0, 0, 0};
     axis[least] = 1;
-    Vec u = Cross(unitNormal, axis);
+    Vec3 u = Cross(unitNormal, axis);
     const double uLength = std::sqrt(Dot(u, u));
     u = {u[0] / uLength, u[1] / uLength, u[2] / uLength};
-    const Vec v = Cross(unitNormal, u);
+    const Vec3 v = Cross(unitNormal, u);
 
     const uint32_t n = static_cast<uint32_t>(at.size());
     plane_.resize(n);
-    Vec low = at[0], high = at[0];
+    Vec3 low = at[0], high = at[0];
     double largest = 0;
     for (uint32_t k = 0; k < n; k++) {
       plane_[k] = {Dot(at[k], u), Dot(at[k], v)};
@@ -123,8 +109,8 @@ class CornerTree {
   // Bounds the search for corners inside the triangle at corners at of
   // a, b and c; false when no bound can be given and every corner must be
   // tested.
-  bool Bound(const Vec& a, const Vec& b, const Vec& c, const std::array<uint32_t, 3>& at, Query& query) const {
-    const Vec* corner[3] = {&a, &b, &c};
+  bool Bound(const Vec3& a, const Vec3& b, const Vec3& c, const std::array<uint32_t, 3>& at, Query& query) const {
+    const Vec3* corner[3] = {&a, &b, &c};
     for (int i = 0; i < 3; i++) query.Corner[i] = plane_[at[i]];
     const auto& p = query.Corner;
     // A corner passes an edge's test only if its distance outside the edge
@@ -245,32 +231,33 @@ class CornerTree {
   double spread_ = 0, slack_ = 0, normalSize_ = 0, normalSum_ = 0;
 };
 
-}  // namespace
-
-void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indices, uint32_t n,
-                  std::vector<CornerTriangle>& triangles) {
-  std::vector<Vec> at(n);
-  for (uint32_t k = 0; k < n; k++) {
-    const ObjectPoint& p = points[indices[k]];
-    at[k] = {p.X, p.Y, p.Z};
-  }
-  // Newell's normal: the polygon's plane and the side its corners turn about.
-  Vec normal = {0, 0, 0};
-  for (uint32_t k = 0; k < n; k++) {
-    const Vec& a = at[k];
-    const Vec& b = at[(k + 1) % n];
+// Newell's normal: the polygon's plane and the side its corners turn about.
+Vec3 NewellNormal(const std::vector<Vec3>& at) {
+  const size_t n = at.size();
+  Vec3 normal = {0, 0, 0};
+  for (size_t k = 0; k < n; k++) {
+    const Vec3& a = at[k];
+    const Vec3& b = at[(k + 1) % n];
     normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
     normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
     normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
   }
-  bool convex = true;
-  for (uint32_t k = 0; k < n && convex; k++)
-    convex = !(Turn(at[(k + n - 1) % n], at[k], at[(k + 1) % n], normal) < 0);
-  if (convex) {
-    for (uint32_t k = 1; k + 1 < n; k++) triangles.push_back({0, k, k + 1});
-    return;
-  }
+  return normal;
+}
 
+// No corner turns against the normal; straight corners count as convex.
+bool IsConvex(const std::vector<Vec3>& at, const Vec3& normal) {
+  const uint32_t n = static_cast<uint32_t>(at.size());
+  for (uint32_t k = 0; k < n; k++)
+    if (Turn(at[(k + n - 1) % n], at[k], at[(k + 1) % n], normal) < 0) return false;
+  return true;
+}
+
+// Clips ears, each time the first corner left, in polygon order, whose
+// triangle turns with the normal and holds no other corner; without one,
+// fans the rest from the first corner left.
+void ClipEars(const std::vector<Vec3>& at, const Vec3& normal, std::vector<CornerTriangle>& triangles) {
+  const uint32_t n = static_cast<uint32_t>(at.size());
   std::vector<Corner> corners(n);
   for (uint32_t k = 0; k < n; k++) corners[k] = {(k + n - 1) % n, (k + 1) % n};
   // A normal that is not finite comes from a point that is not: its tests
@@ -280,18 +267,17 @@ void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indice
   if (n >= IndexFrom && finite && Dot(normal, normal) > 0) tree.emplace(at, normal);
   // The corners that each corner blocks, to be tested again once it goes.
   std::vector<std::vector<uint32_t>> blocks(n);
-
   // Whether corner m blocks the triangle at k: a corner left other than its
   // three, not on one of their points, lying inside it.
-  auto blocksEar = [&](uint32_t m, uint32_t k, const Vec& a, const Vec& b, const Vec& c) {
+  auto blocksEar = [&](uint32_t m, uint32_t k, const Vec3& a, const Vec3& b, const Vec3& c) {
     const Corner& corner = corners[k];
     if (m == k || m == corner.Previous || m == corner.Next) return false;
-    const Vec& q = at[m];
+    const Vec3& q = at[m];
     // A corner where the outline passes a point again blocks nothing.
     if (q == a || q == b || q == c) return false;
     return Inside(q, a, b, c, normal);
   };
-  auto blockerOf = [&](uint32_t k, const Vec& a, const Vec& b, const Vec& c) -> std::optional<uint32_t> {
+  auto blockerOf = [&](uint32_t k, const Vec3& a, const Vec3& b, const Vec3& c) -> std::optional<uint32_t> {
     const Corner& corner = corners[k];
     Query query;
     if (tree && tree->Bound(a, b, c, {corner.Previous, k, corner.Next}, query))
@@ -304,9 +290,9 @@ void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indice
     Corner& corner = corners[k];
     if (corner.Known == Status::Reflex) return false;
     if (corner.Known == Status::Blocked && !corners[corner.Blocker].Clipped) return false;
-    const Vec& a = at[corner.Previous];
-    const Vec& b = at[k];
-    const Vec& c = at[corner.Next];
+    const Vec3& a = at[corner.Previous];
+    const Vec3& b = at[k];
+    const Vec3& c = at[corner.Next];
     if (!(Turn(a, b, c, normal) > 0)) {
       corner.Known = Status::Reflex;
       return false;
@@ -358,4 +344,21 @@ void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indice
     if (*ear == first) first = clipped.Next;
   }
   triangles.push_back({first, corners[first].Next, corners[corners[first].Next].Next});
+}
+
+}  // namespace
+
+void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indices, uint32_t n,
+                  std::vector<CornerTriangle>& triangles) {
+  std::vector<Vec3> at(n);
+  for (uint32_t k = 0; k < n; k++) {
+    const ObjectPoint& p = points[indices[k]];
+    at[k] = {p.X, p.Y, p.Z};
+  }
+  const Vec3 normal = NewellNormal(at);
+  if (!IsConvex(at, normal)) {
+    ClipEars(at, normal, triangles);
+    return;
+  }
+  for (uint32_t k = 1; k + 1 < n; k++) triangles.push_back({0, k, k + 1});
 }

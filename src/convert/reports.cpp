@@ -2,11 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/state.h"
-#include "model/model.h"
-#include "report/report.h"
+#include "convert/convert.h"
 
-void PrintSurfaceTable() {
+void PrintSurfaceTable(const SurfaceTable& surfaces) {
   printf("\nSurface Table\n");
   printf("=============\n");
   printf("Num File                           Attributes\n");
@@ -19,7 +17,6 @@ void PrintSurfaceTable() {
       {AttrModulated, "MODULATED, "}, {AttrPlaceholder, "PLACEHOLDER, "},          {AttrUnlit, "UNLIT, "},
       {AttrFlat, "FLAT SHADED, "},    {AttrEnvironment, "ENVIRONMENT MAPPED, "}, {AttrNoFiltering, "NO FILTERING, "},
   };
-  const SurfaceTable& surfaces = State.Surfaces;
   for (int i = 0; i < surfaces.SurfaceCount; i++) {
     const std::optional<std::string>& name = surfaces.TextureNames[i];
     printf("%02d  %-30s ", i, name ? name->c_str() : "(null)");
@@ -30,13 +27,15 @@ void PrintSurfaceTable() {
   }
 }
 
-void PrintBoundingBox() {
-  const ModelBounds& b = State.Bounds;
+void PrintBoundingBox(const ModelBounds& b, Report& report) {
   auto units = [](int32_t bound) { return FormatFixed(bound * OutputUnit, 3); };
   printf("Bounding box - (%s,%s,%s) - (%s,%s,%s)\n", units(b.MinX).c_str(), units(b.MinY).c_str(),
          units(b.MinZ).c_str(), units(b.MaxX).c_str(), units(b.MaxY).c_str(), units(b.MaxZ).c_str());
-  if (abs(b.MinX) != abs(b.MaxX) || abs(b.MinY) != abs(b.MaxY) || abs(b.MinZ) != abs(b.MaxZ)) {
-    printf("    WARNING - Model not centered!\n");
-    State.WarningCount++;
-  }
+  if (abs(b.MinX) != abs(b.MaxX) || abs(b.MinY) != abs(b.MaxY) || abs(b.MinZ) != abs(b.MaxZ))
+    report.Warn("    WARNING - Model not centered!\n");
+}
+
+void CheckLodFrame(const std::optional<LodSetting>& lod, int numFrames, Report& report) {
+  if (!lod || !lod->Frame || *lod->Frame < numFrames) return;
+  report.Warn("    WARNING - LOD frame %d is beyond the last frame!\n", *lod->Frame);
 }

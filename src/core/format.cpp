@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report/report.h"
+#include "core/core.h"
 
 namespace {
 

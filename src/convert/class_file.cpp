@@ -1,0 +1,49 @@
+// The class file of a conversion: what it says of the mesh, from the
+// script, the surfaces and the bounds.
+#include <algorithm>
+#include <cmath>
+
+#include "convert/convert.h"
+#include "core/platform.h"
+
+double GetCollisionHeight(const ModelBounds& b) {
+  return (std::fabs(b.MaxZ * OutputUnit) + std::fabs(b.MinZ * OutputUnit)) * 0.5;
+}
+
+double GetCollisionRadius(const ModelBounds& b) {
+  return std::max({std::fabs(b.MinX * OutputUnit), std::fabs(b.MinY * OutputUnit), std::fabs(b.MaxX * OutputUnit),
+                   std::fabs(b.MaxY * OutputUnit)});
+}
+
+ClassFile MakeClassFile(const Conversion& conversion) {
+  const ScriptSettings& script = conversion.Script;
+  const SurfaceTable& surfaces = conversion.Surfaces;
+  const VertexFormat& format = *conversion.Settings.Format;
+  ClassFile file;
+  file.Mesh = conversion.Names.MeshName;
+  file.Package = script.Package;
+  file.Parent = script.Parent;
+  file.ZeroTexture = surfaces.SurfaceCount <= 1;
+  file.Lod = script.Lod;
+  file.FrameCount = conversion.Aniv.NumFrames;
+  file.Sequences = script.Sequences;
+  for (size_t i = 0; i < file.Sequences.size(); i++) {
+    const long end = i + 1 < file.Sequences.size() ? file.Sequences[i + 1].StartFrame : file.FrameCount;
+    file.Sequences[i].FrameCount = end - file.Sequences[i].StartFrame;
+  }
+  file.MeshScale = {format.MeshScale[0], format.MeshScale[1], format.MeshScale[2]};
+  // A surface without a texture name imports nothing: no file could be
+  // opened for it, and the engine's build would stop.
+  for (int i = 0; i < surfaces.SurfaceCount; i++)
+    if (surfaces.TextureNames[i] && !surfaces.TextureNames[i]->empty()) file.Textures[i] = *surfaces.TextureNames[i];
+  file.CollisionHeight = GetCollisionHeight(conversion.Bounds);
+  file.CollisionRadius = GetCollisionRadius(conversion.Bounds);
+  return file;
+}
+
+void WriteClassFile(const ClassFile& file) {
+  const std::string text = ClassFileText(file);
+  FILE* stream = OpenOutputFile((file.Mesh + ".uc").c_str(), "wb");
+  if (!stream || !CloseWrittenFile(stream, fwrite(text.data(), 1, text.size(), stream) == text.size()))
+    FatalError("Can't open .UC file for writing - either the file is write-protected or the disk is full!\n");
+}
