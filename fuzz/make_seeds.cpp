@@ -108,6 +108,32 @@ int main(int argc, char** argv) {
                           .PolygonTags({{1, 1}})
                           .Surface("A_NS", lwob::Block({.Projection = 2, .Clip = 0}))
                           .Build()},
+      {"lwob_projected", Writer()
+                             .Surfaces({"Flat", "Round", "Box", "Front"})
+                             .Points({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 1}})
+                             .Triangles({{0, 1, 2, 1}, {0, 2, 3, 2}, {0, 1, 4, 3}, {1, 2, 4, 4}})
+                             .Surface("Flat", lwob::Texture({.Image = "C:\\Art\\Flat.iff", .Flags = 4,
+                                                             .Size = lwob::Point{2, 2, 2},
+                                                             .Wrap = std::array<uint16_t, 2>{3, 1}}))
+                             .Surface("Round", lwob::Texture({.Type = "Spherical Image Map", .Image = "Round.tga",
+                                                              .Flags = 2, .Centre = lwob::Point{0, 0, 0.5f},
+                                                              .WrapWidth = 2, .WrapHeight = 0}))
+                             .Surface("Box", lwob::Texture({.Type = "Cubic Image Map", .Image = "Box.png"}))
+                             .Surface("Front", lwob::Texture({.Type = "Front Projection Image Map", .Image = "F"}))
+                             .Build()},
+      {"lwo2_projected", lwob::Lwo2Writer()
+                             .Tags({"Pipe", "Ball"})
+                             .Points({{0, -1, 1}, {1, 0, 0}, {0, 1, -1}, {0, 0, 0}})
+                             .Polygons({{0, 1, 2}, {1, 2, 3}, {0, 1, 2, 3}})
+                             .PolygonTags({{0, 0}, {1, 1}, {2, 1}})
+                             .StillClip(1, "Images/Pipe.png")
+                             .Surface("Pipe", lwob::Block({.Projection = 1, .Centre = lwob::Point{0, 0, 0},
+                                                           .Size = lwob::Point{1, 2, 0}, .Axis = 1,
+                                                           .WrapWidth = 3}))
+                             .Surface("Ball", lwob::Block({.Projection = 2, .Rotation = lwob::Point{0.5f, 1, 0},
+                                                           .Axis = 2, .Wrap = std::array<uint16_t, 2>{2, 0},
+                                                           .WrapHeight = -1}))
+                             .Build()},
       {"lwo3", Cut(lwob::Lwo2Writer().Build({}, "LWO3"), 12)},
   };
   for (const auto& [name, bytes] : objectSeeds) WriteBytes(objects + name + ".lwo", bytes.data(), bytes.size());

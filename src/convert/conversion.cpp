@@ -176,6 +176,7 @@ void ConvertFrames(ScriptFile& script, Conversion& conversion) {
 bool Finish(Conversion& conversion) {
   Report& report = conversion.Report;
   PrintSurfaceTable(conversion.Surfaces);
+  CheckEdgeCrossings(conversion.Surfaces, conversion.EdgeCrossings, report);
   if (!conversion.TextureFound) report.Warn("\nWARNING - No texture mapping information found!\n");
   AnivHeader& aniv = conversion.Aniv;
   if (aniv.NumFrames == 0) {

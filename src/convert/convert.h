@@ -68,6 +68,9 @@ struct Conversion {
   AnivHeader Aniv = {};
   bool FirstObject = true;  // no object loaded yet
   bool TextureFound = false;  // the base frame has texture bytes
+  // Per surface, the base frame's triangles whose projected texture
+  // coordinates the edge of the image moved.
+  std::array<int, MaxSurfaces> EdgeCrossings = {};
 };
 
 // Loads the object file and makes the conversion's current frame of it: its
@@ -87,6 +90,18 @@ int64_t TruncateProduct(double c, int factor);
 // c × scale in double precision, then × factor as above, to its low 16 bits.
 int16_t ToVertexCoordinate(float c, double scale, int factor);
 uint8_t ToTextureCoordinate(double c);  // c × 255, low 8 bits
+
+// The axis of a polygon of a cubic map: the largest component of its
+// normal, from its corners 0, 1 and n - 1 as stored, turned as the texture
+// is; ties go to X, then Y.
+int CubicAxis(const ImageProjection& projection, const ObjectPoint& first, const ObjectPoint& second,
+              const ObjectPoint& last);
+
+// Gives a triangle of a projected surface its texture bytes, from its
+// corners' points as read; cubicAxis is its polygon's for a cubic map. True
+// when keeping a value to the image moved it by more than a byte's step.
+bool ProjectTriangle(const ImageProjection& projection, const ObjectPoint* const (&corners)[3], int cubicAxis,
+                     MeshTriangle& triangle);
 
 // A triangle of a polygon: three of its corners, counted from 0.
 using CornerTriangle = std::array<uint32_t, 3>;
@@ -118,6 +133,8 @@ double GetCollisionRadius(const ModelBounds& bounds);
 
 // The console's closing reports.
 void PrintSurfaceTable(const SurfaceTable& surfaces);
+// Warns of each surface whose projected image the triangles cross the edge of.
+void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::array<int, MaxSurfaces>& crossings, Report& report);
 void PrintBoundingBox(const ModelBounds& bounds, Report& report);
 // Warns when the LOD frame lies at or beyond the model's last frame.
 void CheckLodFrame(const std::optional<LodSetting>& lod, int numFrames, Report& report);

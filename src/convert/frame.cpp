@@ -50,11 +50,11 @@ inline void Widen(ModelBounds& b, const MeshVertex& v) {
 // in single precision and 32 bits; false, and the block is left to the exact
 // way, when a coordinate is not below 2^23 or is no number.
 bool ConvertSmallPoints(const ObjectPoint* points, uint32_t count, MeshVertex* vertices, ModelBounds& bounds) {
-  // An int, so that the tests are and'ed without branches; one that is no
+  // Ints, so that the tests are and'ed without branches; one that is no
   // number fails them.
+  auto within = [](float c) -> int { return std::fabs(c) < 0x1p23f; };
   int small = 1;
-  for (uint32_t i = 0; i < count; i++)
-    small &= (std::fabs(points[i].X) < 0x1p23f) & (std::fabs(points[i].Y) < 0x1p23f) & (std::fabs(points[i].Z) < 0x1p23f);
+  for (uint32_t i = 0; i < count; i++) small &= within(points[i].X) & within(points[i].Y) & within(points[i].Z);
   if (!small) return false;
   auto coordinate = [](float c, float factor) { return static_cast<int16_t>(static_cast<int32_t>(c * factor)); };
   for (uint32_t i = 0; i < count; i++) {
@@ -107,30 +107,46 @@ void CheckCorners(const LoadedObject& object) {
 }
 
 // Only an object that takes its surfaces gives its triangles attributes and
-// texture numbers, and texture bytes where it has coordinates.
-void BuildTriangles(const LoadedObject& object, const SurfaceTable& surfaces, Frame& frame) {
+// texture numbers, and texture bytes where it has coordinates or its surface
+// a projected image. Returns, per surface, the triangles that crossed the
+// edge of their projected image.
+std::array<int, MaxSurfaces> BuildTriangles(const LoadedObject& object, const SurfaceTable& surfaces, Frame& frame) {
+  std::array<int, MaxSurfaces> crossings = {};
   ReserveArray(frame.Triangles, object.TriangleCount * TriangleRecordSize,
                "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
   frame.Triangles.resize(object.TriangleCount * TriangleRecordSize);
   uint8_t* record = frame.Triangles.data();
   size_t j = 0;
   std::vector<CornerTriangle> split;
+  const std::vector<ObjectPoint>& points = *object.Points;
   for (const ObjectPolygon& polygon : *object.Polygons) {
     const uint32_t* indices = &object.Corners[polygon.FirstCorner];
+    if (object.TakesSurfaces && polygon.Surface < 1) FatalError("UnrealLoadLWO: Invalid surface number!\n");
+    const std::optional<ImageProjection>* projection =
+        object.TakesSurfaces ? &surfaces.Projections[polygon.Surface - 1] : nullptr;
+    const int cubicAxis = projection && *projection && (*projection)->Kind == ImageProjection::Cubic
+                              ? CubicAxis(**projection, points[indices[0]], points[indices[1]],
+                                          points[indices[polygon.CornerCount - 1]])
+                              : 0;
     split.clear();
     if (polygon.CornerCount == 3)
       split.push_back({0, 1, 2});
     else
-      SplitPolygon(*object.Points, indices, polygon.CornerCount, split);
+      SplitPolygon(points, indices, polygon.CornerCount, split);
     for (const CornerTriangle& corners : split) {
       MeshTriangle triangle{};
       for (int k = 0; k < 3; k++) triangle.VertexIndex[k] = static_cast<uint16_t>(indices[corners[k]]);
       triangle.Ordinal = TriangleOrdinal(j);
       if (object.TakesSurfaces) {
-        if (polygon.Surface < 1) FatalError("UnrealLoadLWO: Invalid surface number!\n");
         triangle.Attributes = surfaces.Attributes[polygon.Surface - 1];
         triangle.TextureNumber = static_cast<uint8_t>(polygon.Surface - 1);
-        for (int k = 0; k < 3 && !object.CornerUVs.empty(); k++) {
+      }
+      if (projection && *projection) {
+        const ObjectPoint* const cornerPoints[3] = {&points[indices[corners[0]]], &points[indices[corners[1]]],
+                                                    &points[indices[corners[2]]]};
+        crossings[polygon.Surface - 1] += ProjectTriangle(**projection, cornerPoints, cubicAxis, triangle);
+      } else if (object.TakesSurfaces && !object.CornerUVs.empty()) {
+        for (int k = 0; k < 3; k++) {
           const CornerUV& uv = object.CornerUVs[polygon.FirstCorner + corners[k]];
           triangle.U[k] = ToTextureCoordinate(uv.U);
           triangle.V[k] = ToTextureCoordinate(uv.V);
@@ -141,6 +157,7 @@ void BuildTriangles(const LoadedObject& object, const SurfaceTable& surfaces, Fr
       j++;
     }
   }
+  return crossings;
 }
 
 }  // namespace
@@ -165,6 +182,6 @@ bool UnrealLoadLWO(ObjectFiles& files, const char* path, Conversion& conversion)
 
   frame.NumPolys = static_cast<uint16_t>(object.TriangleCount);
   frame.NumVertices = static_cast<uint16_t>(object.PointCount);
-  if (baseFrame) BuildTriangles(object, conversion.Surfaces, frame);
+  if (baseFrame) conversion.EdgeCrossings = BuildTriangles(object, conversion.Surfaces, frame);
   return true;
 }

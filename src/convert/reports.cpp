@@ -27,6 +27,13 @@ void PrintSurfaceTable(const SurfaceTable& surfaces) {
   }
 }
 
+void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::array<int, MaxSurfaces>& crossings, Report& report) {
+  for (int i = 0; i < surfaces.SurfaceCount; i++)
+    if (crossings[i] > 0)
+      report.Warn("    WARNING - %d triangles of surface %s cross the edge of their texture!\n", crossings[i],
+                  surfaces.Names[i].c_str());
+}
+
 void PrintBoundingBox(const ModelBounds& b, Report& report) {
   auto units = [](int32_t bound) { return FormatFixed(bound * OutputUnit, 3); };
   printf("Bounding box - (%s,%s,%s) - (%s,%s,%s)\n", units(b.MinX).c_str(), units(b.MinY).c_str(),

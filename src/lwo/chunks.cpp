@@ -20,7 +20,7 @@ constexpr int PointRecordSize = 12;
 template <bool Scaled>
 static int DecodePoints(const uint8_t* records, uint32_t count, double scale, ObjectPoint* points) {
   // An int, so that the three tests are or'ed without branches.
-  auto overflows = [scale](uint32_t bits) -> int {
+  auto overflows = [=](uint32_t bits) -> int {
     if constexpr (Scaled) return std::fabs(std::bit_cast<float>(bits) * scale) > 128.0;
     return (bits & 0x7FFFFFFF) - 0x43000001u < 0x7F800000u - 0x43000000u;
   };
@@ -78,9 +78,61 @@ uint8_t AttributesOf(std::string_view surfaceName) {
   return attributes;
 }
 
-void AddSurface(SurfaceTable& surfaces, uint8_t attributes) {
+void AddSurface(SurfaceTable& surfaces, std::string_view name, uint8_t attributes) {
   if (surfaces.SurfaceCount >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
+  surfaces.Names[surfaces.SurfaceCount] = name;
   surfaces.Attributes[surfaces.SurfaceCount++] = attributes;
+}
+
+ImageProjection SoundProjection(ImageProjection projection) {
+  for (double& size : projection.Size)
+    if (size == 0 || !std::isfinite(size)) size = 1;
+  for (double* count : {&projection.WrapCountWidth, &projection.WrapCountHeight})
+    if (!(*count > 0) || !std::isfinite(*count)) *count = 1;
+  return projection;
+}
+
+ImageProjection::WrapMode WrapModeOf(uint16_t mode) {
+  return mode <= 3 ? static_cast<ImageProjection::WrapMode>(mode) : ImageProjection::Repeat;
+}
+
+std::string NotUVMapped(std::string_view surfaceName) {
+  return Formatted("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n",
+                   static_cast<int>(surfaceName.size()), surfaceName.data());
+}
+
+bool TakeSubChunk(const uint8_t*& cursor, const uint8_t* end, SubChunk& sub) {
+  if (end - cursor < 6) return false;
+  const uint16_t size = SwapWord(cursor + 4);
+  if (end - cursor - 6 < size) return false;
+  sub = {std::string_view(reinterpret_cast<const char*>(cursor), 4), cursor + 6, cursor + 6 + size};
+  // The pad byte of the last sub-chunk may be missing.
+  cursor = sub.End + ((size & 1) && sub.End < end ? 1 : 0);
+  return true;
+}
+
+uint16_t SubChunkWord(const SubChunk& sub, const char* badSize, int at) {
+  if (sub.End - sub.Data < 2 * (at + 1)) FatalError(badSize);
+  return SwapWord(sub.Data + 2 * at);
+}
+
+double SubChunkFloat(const SubChunk& sub, const char* badSize, int at) {
+  if (sub.End - sub.Data < 4 * (at + 1)) FatalError(badSize);
+  return SwapFloat(sub.Data + 4 * at);
+}
+
+Vec3 SubChunkVector(const SubChunk& sub, const char* badSize) {
+  return {SubChunkFloat(sub, badSize, 0), SubChunkFloat(sub, badSize, 1), SubChunkFloat(sub, badSize, 2)};
+}
+
+bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& text) {
+  const void* nul = memchr(cursor, 0, end - cursor);
+  if (!nul) return false;
+  const uint8_t* stop = static_cast<const uint8_t*>(nul);
+  text = std::string_view(reinterpret_cast<const char*>(cursor), stop - cursor);
+  cursor = stop + 1;
+  if ((text.size() + 1) % 2 && cursor < end) cursor++;
+  return true;
 }
 
 std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end) {

@@ -122,7 +122,45 @@ bool WithinLimits(const LoadedObject& object);
 uint8_t AttributesOf(std::string_view surfaceName);
 
 // Adds a surface to the table, ending the run when it is full.
-void AddSurface(SurfaceTable& surfaces, uint8_t attributes);
+void AddSurface(SurfaceTable& surfaces, std::string_view name, uint8_t attributes);
+
+// A projection's fields as a file gives them, made sound: a size component of
+// 0 or not finite counts as 1, and so does a wrap count that is not above 0
+// or not finite.
+ImageProjection SoundProjection(ImageProjection projection);
+
+// An LWO2 wrap mode: 0 reset, 1 repeat, 2 mirror, 3 edge; any other repeats.
+ImageProjection::WrapMode WrapModeOf(uint16_t mode);
+
+// The warning for a surface whose image is projected in a way that gives no
+// texture coordinates.
+std::string NotUVMapped(std::string_view surfaceName);
+
+// Sub-chunks of SURF chunks, LWO2's BLOK and CLIP: a 4-character id, a
+// 16-bit size and the data, padded to even.
+struct SubChunk {
+  std::string_view Id;
+  const uint8_t* Data;
+  const uint8_t* End;
+};
+
+// Takes the next sub-chunk; false when it runs past end.
+bool TakeSubChunk(const uint8_t*& cursor, const uint8_t* end, SubChunk& sub);
+
+// The message for a sub-chunk of a SURF chunk that runs past it, or is too
+// short for what it holds.
+inline constexpr char BadSurfaceSize[] = "GrabSurface: Invalid LWO - Bad sub-chunk size!\n";
+
+// The at-th 16-bit word, 32-bit float or vector of three floats of a
+// sub-chunk; what follows (an envelope) plays no part. A sub-chunk too short
+// for it stops the run with badSize.
+uint16_t SubChunkWord(const SubChunk& sub, const char* badSize, int at = 0);
+double SubChunkFloat(const SubChunk& sub, const char* badSize, int at = 0);
+Vec3 SubChunkVector(const SubChunk& sub, const char* badSize);
+
+// Takes a NUL-terminated string padded to even; false when it has no NUL
+// before end.
+bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& text);
 
 // Takes a NUL-terminated name (one without its NUL ends at end) and moves
 // past it, its NUL and the pad NUL that makes it even.

@@ -31,11 +31,30 @@ struct CornerUV {
   double U, V;
 };
 
+// An image that LightWave projects onto a surface instead of mapping it by
+// UV: the texture's own space is the object's moved to Centre, turned by
+// Rotation and, along the axes that the projection scales, divided by Size.
+struct ImageProjection {
+  enum Shape { Planar, Cylindrical, Spherical, Cubic } Kind = Planar;
+  int Axis = 0;  // 0 X, 1 Y, 2 Z
+  Vec3 Centre = {0, 0, 0};
+  Vec3 Size = {1, 1, 1};      // no component 0 or not finite
+  Vec3 Rotation = {0, 0, 0};  // heading, pitch and bank, in radians
+  // What becomes of coordinates beyond the image, across and down it.
+  enum WrapMode { Reset, Repeat, Mirror, Edge } WrapWidth = Repeat, WrapHeight = Repeat;
+  // How often the image goes round a cylinder or sphere, and down a sphere;
+  // each above 0 and finite.
+  double WrapCountWidth = 1, WrapCountHeight = 1;
+};
+
 // The surfaces of the run's first object. Entry i belongs to the triangles
 // whose Surface is i + 1.
 struct SurfaceTable {
   uint8_t Attributes[MaxSurfaces] = {};
   std::optional<std::string> TextureNames[MaxSurfaces];
+  std::string Names[MaxSurfaces];  // as the object names them
+  // The projected image whose texture coordinates its triangles take.
+  std::optional<ImageProjection> Projections[MaxSurfaces];
   int32_t SurfaceCount = 0;
 };
 

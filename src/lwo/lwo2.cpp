@@ -166,26 +166,6 @@ const TextureMap* FindMap(const Lwo2Load& lwo2, std::string_view name) {
   return entry == lwo2.MapIndex.end() ? nullptr : &lwo2.Maps[entry->second];
 }
 
-bool TakeSubChunk(const uint8_t*& cursor, const uint8_t* end, SubChunk& sub) {
-  if (end - cursor < 6) return false;
-  const uint16_t size = SwapWord(cursor + 4);
-  if (end - cursor - 6 < size) return false;
-  sub = {std::string_view(reinterpret_cast<const char*>(cursor), 4), cursor + 6, cursor + 6 + size};
-  // The pad byte of the last sub-chunk may be missing.
-  cursor = sub.End + ((size & 1) && sub.End < end ? 1 : 0);
-  return true;
-}
-
-bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& text) {
-  const void* nul = memchr(cursor, 0, end - cursor);
-  if (!nul) return false;
-  const uint8_t* stop = static_cast<const uint8_t*>(nul);
-  text = std::string_view(reinterpret_cast<const char*>(cursor), stop - cursor);
-  cursor = stop + 1;
-  if ((text.size() + 1) % 2 && cursor < end) cursor++;
-  return true;
-}
-
 bool TakeIndex(const uint8_t*& cursor, const uint8_t* end, uint32_t& index) {
   if (end - cursor < 2) return false;
   if (cursor[0] != 0xFF) {

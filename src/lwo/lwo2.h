@@ -32,9 +32,10 @@ struct TextureMap {
 
 // An enabled image block (BLOK of type IMAP) of a surface's colour channel.
 struct ImageBlock {
-  uint16_t Projection = 0;              // 5: UV
+  uint16_t Projection = 0;              // 0 to 3: planar, cylindrical, spherical, cubic; 5: UV
   std::optional<uint32_t> Clip;         // IMAG
   std::optional<std::string> MapName;   // VMAP
+  ImageProjection Placement;            // TMAP, AXIS, WRAP, WRPW and WRPH, as read
 };
 
 // A SURF chunk: its name, its sides, and its colour channel's image blocks.
@@ -65,21 +66,6 @@ struct Lwo2Load {
   std::map<std::string, size_t, std::less<>> SurfaceIndex = {};  // the first of each name
   std::map<uint32_t, std::optional<std::string>> ClipNames = {};  // absent: not a still image
 };
-
-// Sub-chunks of SURF, BLOK and CLIP: a 4-character id, a 16-bit size and the
-// data, padded to even.
-struct SubChunk {
-  std::string_view Id;
-  const uint8_t* Data;
-  const uint8_t* End;
-};
-
-// Takes the next sub-chunk; false when it runs past end.
-bool TakeSubChunk(const uint8_t*& cursor, const uint8_t* end, SubChunk& sub);
-
-// Takes a NUL-terminated string padded to even; false when it has no NUL
-// before end.
-bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& text);
 
 // Takes a variable-length index: 2 bytes, or 4 when the first is 0xFF, which
 // is no part of the value; false when it runs past end.

@@ -12,16 +12,41 @@
 #include "model/model.h"
 
 constexpr uint16_t UVProjection = 5;
+constexpr uint16_t LastProjectionShape = ImageProjection::Cubic;
 
-static uint16_t SubChunkWord(const SubChunk& sub, const char* badSize) {
-  if (sub.End - sub.Data < 2) FatalError(badSize);
-  return SwapWord(sub.Data);
+
+// TMAP: the texture's centre, size and rotation.
+static void ReadTextureMap(const SubChunk& map, ImageProjection& placement) {
+  SubChunk sub;
+  for (const uint8_t* cursor = map.Data; cursor < map.End;) {
+    if (!TakeSubChunk(cursor, map.End, sub)) FatalError(BadSurfaceSize);
+    if (sub.Id == "CNTR") placement.Centre = SubChunkVector(sub, BadSurfaceSize);
+    if (sub.Id == "SIZE") placement.Size = SubChunkVector(sub, BadSurfaceSize);
+    if (sub.Id == "ROTA") placement.Rotation = SubChunkVector(sub, BadSurfaceSize);
+  }
+}
+
+// The sub-chunks of a block after its header that place a projected image.
+static void ReadPlacement(const SubChunk& sub, ImageProjection& placement) {
+  if (sub.Id == "TMAP") {
+    ReadTextureMap(sub, placement);
+  } else if (sub.Id == "AXIS") {
+    const uint16_t axis = SubChunkWord(sub, BadSurfaceSize);
+    placement.Axis = axis <= 2 ? axis : 0;
+  } else if (sub.Id == "WRAP") {
+    placement.WrapWidth = WrapModeOf(SubChunkWord(sub, BadSurfaceSize));
+    placement.WrapHeight = WrapModeOf(SubChunkWord(sub, BadSurfaceSize, 1));
+  } else if (sub.Id == "WRPW") {
+    placement.WrapCountWidth = SubChunkFloat(sub, BadSurfaceSize);
+  } else if (sub.Id == "WRPH") {
+    placement.WrapCountHeight = SubChunkFloat(sub, BadSurfaceSize);
+  }
 }
 
 // A block whose header is IMAP, for the colour channel and enabled, is one
 // of the surface's images: its projection, its clip and its UV map.
 static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
-  const char* badSize = "GrabSurface: Invalid LWO - Bad sub-chunk size!\n";
+  const char* badSize = BadSurfaceSize;
   const uint8_t* cursor = block.Data;
   SubChunk header, sub;
   if (!TakeSubChunk(cursor, block.End, header)) FatalError(badSize);
@@ -52,13 +77,15 @@ static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
       const uint8_t* name = sub.Data;
       if (!TakeString(name, sub.End, text)) FatalError(badSize);
       image.MapName = std::string(text);
+    } else {
+      ReadPlacement(sub, image.Placement);
     }
   }
 }
 
 // The name, the source name, then sub-chunks; SIDE 3 is two-sided.
 void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
-  const char* badSize = "GrabSurface: Invalid LWO - Bad sub-chunk size!\n";
+  const char* badSize = BadSurfaceSize;
   const uint8_t* cursor = data;
   const uint8_t* end = data + size;
   std::string_view name, source;
@@ -186,7 +213,7 @@ std::vector<NamedSurface> NumberSurfaces(Lwo2Load& lwo2) {
   }
   std::vector<NamedSurface> surfaces;
   auto add = [&](std::string_view name, const SurfaceDefinition* definition, bool isDefault) {
-    AddSurface(lwo2.Load.Surfaces, 0);
+    AddSurface(lwo2.Load.Surfaces, name, 0);
     surfaces.push_back({name, definition, isDefault});
     return static_cast<int16_t>(surfaces.size());
   };
@@ -238,8 +265,13 @@ std::vector<std::string> BuildSurfaces(Lwo2Load& lwo2) {
       continue;
     }
     mapOfSurface.push_back(nullptr);
-    warnings.push_back(Formatted("    WARNING - Surface %.*s is not UV mapped - no texture coordinates!\n",
-                                 static_cast<int>(surfaces[i].Name.size()), surfaces[i].Name.data()));
+    if (image->Projection <= LastProjectionShape) {
+      ImageProjection projection = image->Placement;
+      projection.Kind = static_cast<ImageProjection::Shape>(image->Projection);
+      table.Projections[i] = SoundProjection(projection);
+    } else {
+      warnings.push_back(NotUVMapped(surfaces[i].Name));
+    }
   }
   // Every triangle takes its surface's attribute byte and texture number;
   // its texture bytes come from its surface's map, or are 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 #include "core/core.h"
 #include "lwo/formats.h"
@@ -21,11 +22,29 @@ struct PolygonUV {
   float V[3];
 };
 
+// A SURF chunk's colour texture, when it is an image map: its image and how
+// the image is projected.
+struct ColourTexture {
+  bool FrontProjected = false;
+  std::optional<std::string> TextureName;  // none without an image
+  ImageProjection Placement;
+};
+
+// A SURF chunk: the surface's name and colour texture.
+struct SurfaceDefinition {
+  std::string Name;
+  std::optional<ColourTexture> Colour;
+};
+
 // The working state of one LWOB load: the UVCV records, which are applied
-// once the polygons are all read.
+// once the polygons are all read, and the first object's surfaces' colour
+// textures, which apply when it has no UVCV chunk.
 struct LwobLoad {
   ObjectLoad& Load;
   std::vector<PolygonUV> UVRecords = {};  // of the last UVCV chunk, in file order
+  bool UVCVRead = false;
+  std::vector<bool> NamedByUVIM = std::vector<bool>(MaxSurfaces);
+  std::vector<SurfaceDefinition> Definitions = {};
 };
 
 // A second PNTS chunk replaces the first.
@@ -105,8 +124,93 @@ void GrabPoly(LwobLoad& lwob, const uint8_t* data, int32_t size) {
 
 // Every SRFS chunk of the object adds to the one table.
 void GrabSurfaceTable(LwobLoad& lwob, const uint8_t* data, int32_t size) {
-  for (const uint8_t *cursor = data, *end = data + size; cursor < end;)
-    AddSurface(lwob.Load.Surfaces, AttributesOf(TakeName(cursor, end)));
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) {
+    const std::string_view name = TakeName(cursor, end);
+    AddSurface(lwob.Load.Surfaces, name, AttributesOf(name));
+  }
+}
+
+// The image map that a CTEX sub-chunk's text names, if any.
+std::optional<ImageProjection::Shape> ProjectionNamed(std::string_view text, bool& front) {
+  static const std::pair<const char*, ImageProjection::Shape> maps[] = {
+      {"Planar Image Map", ImageProjection::Planar},
+      {"Cylindrical Image Map", ImageProjection::Cylindrical},
+      {"Spherical Image Map", ImageProjection::Spherical},
+      {"Cubic Image Map", ImageProjection::Cubic},
+      {"Front Projection Image Map", ImageProjection::Planar},
+  };
+  for (const auto& [name, shape] : maps) {
+    if (text != name) continue;
+    front = text == "Front Projection Image Map";
+    return shape;
+  }
+  return std::nullopt;
+}
+
+bool StartsTexture(std::string_view id) {
+  for (const char* start : {"CTEX", "DTEX", "STEX", "RTEX", "TTEX", "LTEX", "BTEX"})
+    if (id == start) return true;
+  return false;
+}
+
+// An LWOB wrap mode: 0 black, 1 clamp, 2 repeat, 3 mirror; any other repeats.
+ImageProjection::WrapMode LwobWrapMode(uint16_t mode) {
+  static const ImageProjection::WrapMode modes[] = {ImageProjection::Reset, ImageProjection::Edge,
+                                                    ImageProjection::Repeat, ImageProjection::Mirror};
+  return mode <= 3 ? modes[mode] : ImageProjection::Repeat;
+}
+
+// A sub-chunk of the colour texture.
+void ReadTextureSetting(const SubChunk& sub, ColourTexture& texture) {
+  ImageProjection& placement = texture.Placement;
+  if (sub.Id == "TIMG") {
+    const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
+    std::string_view path(reinterpret_cast<const char*>(sub.Data), (nul ? nul : sub.End) - sub.Data);
+    texture.TextureName.reset();
+    if (!path.empty() && path != "(none)")
+      texture.TextureName = TextureNameOf(path, "/\\:", "GrabSurface: Invalid character in texture name!\n");
+  } else if (sub.Id == "TFLG") {
+    const uint16_t flags = SubChunkWord(sub, BadSurfaceSize);
+    placement.Axis = flags & 1 ? 0 : flags & 2 ? 1 : flags & 4 ? 2 : 0;
+  } else if (sub.Id == "TSIZ") {
+    placement.Size = SubChunkVector(sub, BadSurfaceSize);
+  } else if (sub.Id == "TCTR") {
+    placement.Centre = SubChunkVector(sub, BadSurfaceSize);
+  } else if (sub.Id == "TFP0") {
+    placement.WrapCountWidth = SubChunkFloat(sub, BadSurfaceSize);
+  } else if (sub.Id == "TFP1") {
+    placement.WrapCountHeight = SubChunkFloat(sub, BadSurfaceSize);
+  } else if (sub.Id == "TWRP") {
+    placement.WrapWidth = LwobWrapMode(SubChunkWord(sub, BadSurfaceSize));
+    placement.WrapHeight = LwobWrapMode(SubChunkWord(sub, BadSurfaceSize, 1));
+  }
+}
+
+// A name, then sub-chunks. The colour texture is the first CTEX that names
+// an image map, up to the next sub-chunk that starts a texture.
+void GrabSurface(LwobLoad& lwob, const uint8_t* data, int32_t size) {
+  const uint8_t* cursor = data;
+  const uint8_t* end = data + size;
+  SurfaceDefinition& surface = lwob.Definitions.emplace_back();
+  surface.Name = TakeName(cursor, end);
+  bool inColour = false;
+  while (cursor < end) {
+    SubChunk sub;
+    if (!TakeSubChunk(cursor, end, sub)) FatalError(BadSurfaceSize);
+    if (StartsTexture(sub.Id)) {
+      inColour = false;
+      if (sub.Id != "CTEX" || surface.Colour) continue;
+      const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
+      bool front = false;
+      if (auto shape = ProjectionNamed({reinterpret_cast<const char*>(sub.Data), size_t((nul ? nul : sub.End) - sub.Data)}, front)) {
+        surface.Colour.emplace().FrontProjected = front;
+        surface.Colour->Placement.Kind = *shape;
+        inColour = true;
+      }
+    } else if (inColour) {
+      ReadTextureSetting(sub, *surface.Colour);
+    }
+  }
 }
 
 // A second UVCV chunk replaces the records of the first; records that name
@@ -116,6 +220,7 @@ void GrabUVCV(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   const int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.PolygonRecords) : 0;
   if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
   lwob.UVRecords.clear();
+  lwob.UVCVRead = true;
   object.TakesSurfaces = true;
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
     if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
@@ -147,6 +252,7 @@ void GrabUVIM(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
     if (i >= surfaces.SurfaceCount) FatalError("GrabUVIM: Invalid surface number in frame!\n");
     std::string_view entry = TakeName(cursor, end);
+    lwob.NamedByUVIM[i] = true;
     if (IsNullEntry(entry))
       surfaces.TextureNames[i].reset();
     else
@@ -170,11 +276,37 @@ void ApplyUVRecords(const LwobLoad& lwob) {
   }
 }
 
+// Without a UVCV chunk, a SURF chunk gives its surface the texture name of
+// its colour texture's image unless a UVIM entry named it, and projects the
+// image; when a surface's is, the object's triangles take their surfaces.
+// A front projection gives no coordinates. Of two SURF chunks of one name
+// the first counts. Returns the warnings of surfaces not UV mapped.
+std::vector<std::string> ApplySurfaces(LwobLoad& lwob) {
+  std::vector<std::string> warnings;
+  if (lwob.UVCVRead) return warnings;
+  SurfaceTable& table = lwob.Load.Surfaces;
+  for (int i = 0; i < table.SurfaceCount; i++) {
+    auto definition = std::find_if(lwob.Definitions.begin(), lwob.Definitions.end(),
+                                   [&](const SurfaceDefinition& d) { return d.Name == table.Names[i]; });
+    if (definition == lwob.Definitions.end() || !definition->Colour || !definition->Colour->TextureName) continue;
+    const ColourTexture& texture = *definition->Colour;
+    if (!lwob.NamedByUVIM[i]) table.TextureNames[i] = texture.TextureName;
+    if (texture.FrontProjected) {
+      warnings.push_back(NotUVMapped(table.Names[i]));
+      continue;
+    }
+    table.Projections[i] = SoundProjection(texture.Placement);
+    lwob.Load.Object.TakesSurfaces = true;
+  }
+  return warnings;
+}
+
 // Surfaces and texture mapping come from the run's first object alone.
 const ChunkReader<LwobLoad> LwobReaders[] = {
     {"PNTS", nullptr, nullptr, true, GrabPoints},
     {"POLS", nullptr, nullptr, true, GrabPoly},
     {"SRFS", nullptr, FirstObject<LwobLoad>, true, GrabSurfaceTable},
+    {"SURF", nullptr, FirstObject<LwobLoad>, true, GrabSurface},
     {"UVCV", nullptr, FirstObject<LwobLoad>, true, GrabUVCV},
     {"UVIM", nullptr, FirstObject<LwobLoad>, true, GrabUVIM},
 };
@@ -183,6 +315,8 @@ void ReadLwob(ChunkWalk& walk, ObjectLoad& load) {
   LwobLoad lwob{load};
   for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(LwobReaders, chunk, lwob, load.Report);
   ApplyUVRecords(lwob);
+  if (!load.Role.FirstObject) return;
+  for (const std::string& warning : ApplySurfaces(lwob)) load.Report.Warn("%s", warning.c_str());
 }
 
 }  // namespace

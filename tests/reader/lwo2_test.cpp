@@ -342,13 +342,13 @@ TEST(Lwo2, CornerValuesOverrideThePointsOfTheirMap) {
   EXPECT_EQ(UVs(c->Triangles[0]), (std::vector<int>{63, 191, 127, 63, 191, 223}));
 }
 
-TEST(Lwo2, OtherProjectionsGiveNoCoordinatesAndAWarning) {
-  std::unique_ptr<Converted> planar = OneTriangle(lwob::Block({.Projection = 0, .Map = "Second"}));
-  EXPECT_EQ(Between(planar->Run.Out, "Converting", SurfaceTableHeading),
+TEST(Lwo2, FrontProjectionGivesNoCoordinatesAndAWarning) {
+  std::unique_ptr<Converted> front = OneTriangle(lwob::Block({.Projection = 4, .Map = "Second"}));
+  EXPECT_EQ(Between(front->Run.Out, "Converting", SurfaceTableHeading),
             "Converting a.lwo as frame 0...\n    WARNING - Surface S is not UV mapped - no texture coordinates!\n");
-  EXPECT_EQ(UVs(planar->Triangles[0]), (std::vector<int>(6, 0)));
-  EXPECT_NE(planar->Run.Out.find(NoTextureWarning), std::string::npos);
-  EXPECT_TRUE(planar->Run.Out.ends_with("\n2 WARNINGS!\n")) << planar->Run.Out;  // counted like the others
+  EXPECT_EQ(UVs(front->Triangles[0]), (std::vector<int>(6, 0)));
+  EXPECT_NE(front->Run.Out.find(NoTextureWarning), std::string::npos);
+  EXPECT_TRUE(front->Run.Out.ends_with("\n2 WARNINGS!\n")) << front->Run.Out;  // counted like the others
   // A map named by the block that the file lacks: no coordinates, no warning.
   std::unique_ptr<Converted> missing = OneTriangle(lwob::Block({.Map = "Nowhere"}));
   EXPECT_EQ(UVs(missing->Triangles[0]), (std::vector<int>(6, 0)));

@@ -11,19 +11,6 @@ static Bytes operator+(Bytes out, const Bytes& more) {
   return out += more;
 }
 
-Bytes Concat(std::initializer_list<Bytes> pieces) {
-  Bytes out;
-  for (const Bytes& piece : pieces) out += piece;
-  return out;
-}
-
-Bytes String(const std::string& text) {
-  Bytes out(text.begin(), text.end());
-  out.push_back(0);
-  if (out.size() % 2) out.push_back(0);
-  return out;
-}
-
 Bytes Index(uint32_t value, bool wide) {
   Bytes out;
   if (wide || value >= 0xFF00)
@@ -33,27 +20,21 @@ Bytes Index(uint32_t value, bool wide) {
   return out;
 }
 
-Bytes SubChunk(const std::string& id, const Bytes& data) {
-  Bytes out;
-  PutId(out, id);
-  PutWord(out, static_cast<uint16_t>(data.size()));
-  out += data;
-  if (data.size() % 2) out.push_back(0);
-  return out;
-}
-
-static Bytes Word(uint16_t value) {
-  Bytes out;
-  PutWord(out, value);
-  return out;
-}
-
 Bytes Block(const ImageBlock& block) {
   Bytes channel;
   PutId(channel, block.Channel);
   Bytes header = String("\x80") + SubChunk("CHAN", channel) + SubChunk("ENAB", Word(block.Enabled));
   Bytes data = SubChunk("IMAP", header) + SubChunk("PROJ", Word(block.Projection)) + SubChunk("IMAG", Index(block.Clip));
   if (!block.Map.empty()) data += SubChunk("VMAP", String(block.Map));
+  // Vectors and wrap counts are followed by an envelope index of 0.
+  Bytes map;
+  for (const auto& [id, value] : {std::pair{"CNTR", block.Centre}, {"SIZE", block.Size}, {"ROTA", block.Rotation}})
+    if (value) map += SubChunk(id, Vector(*value) + Index(0));
+  if (!map.empty()) data += SubChunk("TMAP", map);
+  if (block.Axis) data += SubChunk("AXIS", Word(*block.Axis));
+  if (block.Wrap) data += SubChunk("WRAP", Word((*block.Wrap)[0]) + Word((*block.Wrap)[1]));
+  if (block.WrapWidth) data += SubChunk("WRPW", Float(*block.WrapWidth) + Index(0));
+  if (block.WrapHeight) data += SubChunk("WRPH", Float(*block.WrapHeight) + Index(0));
   return SubChunk("BLOK", data);
 }
 

@@ -10,25 +10,24 @@
 
 namespace lwob {
 
-// The pieces back to back.
-Bytes Concat(std::initializer_list<Bytes> pieces);
-// A string as LWO2 stores it: NUL-terminated, padded to even.
-Bytes String(const std::string& text);
 // A variable-length index: 2 bytes below 0xFF00, else 0xFF and 3 bytes;
 // always the 4 bytes when wide.
 Bytes Index(uint32_t value, bool wide = false);
-// A sub-chunk of SURF, BLOK or CLIP: id, 16-bit size, data, pad.
-Bytes SubChunk(const std::string& id, const Bytes& data);
 
 // A surface's image block (BLOK): an IMAP header with its channel and
 // enable flag, then the projection, the clip and the UV map's name (left
-// out when empty).
+// out when empty), and where given the placement of a projected image: a
+// TMAP with its centre, size and rotation, AXIS, WRAP, WRPW and WRPH.
 struct ImageBlock {
   std::string Channel = "COLR";
   uint16_t Enabled = 1;
   uint16_t Projection = 5;  // 5: UV
   uint32_t Clip = 1;
   std::string Map = "";  // none
+  std::optional<Point> Centre, Size, Rotation;
+  std::optional<uint16_t> Axis;
+  std::optional<std::array<uint16_t, 2>> Wrap;
+  std::optional<float> WrapWidth, WrapHeight;
 };
 Bytes Block(const ImageBlock& block);
 Bytes Side(uint16_t sides);  // SIDE; 3: double-sided

@@ -123,6 +123,64 @@ Writer& Writer::UVIM(const std::vector<std::string>& entries) {
   return Chunk("UVIM", NameList(entries));
 }
 
+Writer& Writer::Surface(const std::string& name, const Bytes& subChunks) {
+  return Chunk("SURF", Concat({String(name), subChunks}));
+}
+
+Bytes Concat(std::initializer_list<Bytes> pieces) {
+  Bytes out;
+  for (const Bytes& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
+Bytes String(const std::string& text) {
+  Bytes out(text.begin(), text.end());
+  out.push_back(0);
+  if (out.size() % 2) out.push_back(0);
+  return out;
+}
+
+Bytes SubChunk(const std::string& id, const Bytes& data) {
+  Bytes out;
+  PutId(out, id);
+  PutWord(out, static_cast<uint16_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  if (data.size() % 2) out.push_back(0);
+  return out;
+}
+
+Bytes Word(uint16_t value) {
+  Bytes out;
+  PutWord(out, value);
+  return out;
+}
+
+Bytes Float(float value) {
+  Bytes out;
+  PutFloat(out, value);
+  return out;
+}
+
+Bytes Vector(const Point& value) {
+  return Concat({Float(value.X), Float(value.Y), Float(value.Z)});
+}
+
+Bytes Texture(const LwobTexture& texture) {
+  Bytes out = SubChunk("CTEX", String(texture.Type));
+  auto put = [&](const char* id, const Bytes& data) {
+    const Bytes sub = SubChunk(id, data);
+    out.insert(out.end(), sub.begin(), sub.end());
+  };
+  if (texture.Image) put("TIMG", String(*texture.Image));
+  if (texture.Flags) put("TFLG", Word(*texture.Flags));
+  if (texture.Size) put("TSIZ", Vector(*texture.Size));
+  if (texture.Centre) put("TCTR", Vector(*texture.Centre));
+  if (texture.WrapWidth) put("TFP0", Float(*texture.WrapWidth));
+  if (texture.WrapHeight) put("TFP1", Float(*texture.WrapHeight));
+  if (texture.Wrap) put("TWRP", Concat({Word((*texture.Wrap)[0]), Word((*texture.Wrap)[1])}));
+  return out;
+}
+
 Bytes Writer::Build(std::optional<int32_t> formSize) const {
   return BuildForm("LWOB", chunks_, formSize);
 }

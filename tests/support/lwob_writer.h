@@ -3,7 +3,9 @@
 // raw chunks, declared sizes that differ from the data, and truncation.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,29 @@ void PutId(Bytes& out, const std::string& id);  // 4 characters, blank-padded
 // negative one the count of detail polygons that follow (when details >= 0).
 void AppendPolygon(Bytes& out, const std::vector<uint16_t>& corners, int16_t surface, int details = -1);
 
+// The pieces back to back.
+Bytes Concat(std::initializer_list<Bytes> pieces);
+// A string as LightWave stores it: NUL-terminated, padded to even.
+Bytes String(const std::string& text);
+// A sub-chunk of SURF, and of LWO2's BLOK or CLIP: id, 16-bit size, data, pad.
+Bytes SubChunk(const std::string& id, const Bytes& data);
+// A 16-bit word, a float and a vector of three as data.
+Bytes Word(uint16_t value);
+Bytes Float(float value);
+Bytes Vector(const Point& value);
+
+// A colour texture of an LWOB SURF chunk: CTEX with its type, then each
+// sub-chunk that is given: TIMG, TFLG, TSIZ, TCTR, TFP0, TFP1 and TWRP.
+struct LwobTexture {
+  std::string Type = "Planar Image Map";
+  std::optional<std::string> Image;
+  std::optional<uint16_t> Flags;
+  std::optional<Point> Size, Centre;
+  std::optional<float> WrapWidth, WrapHeight;
+  std::optional<std::array<uint16_t, 2>> Wrap;
+};
+Bytes Texture(const LwobTexture& texture);
+
 // A chunk: id, size (declaredSize when given, else the data's), data, pad.
 void AppendChunk(Bytes& chunks, const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize = {});
 // A FORM of the type around the chunks; formSize replaces the true size.
@@ -52,6 +77,8 @@ class Writer {
   Writer& Surfaces(const std::vector<std::string>& names);
   Writer& UVCV(const std::vector<UVRecord>& records);
   Writer& UVIM(const std::vector<std::string>& entries);
+  // A SURF chunk: the name, then the sub-chunks.
+  Writer& Surface(const std::string& name, const Bytes& subChunks);
   // A chunk of any id and data; declaredSize, when given, is written as its
   // size instead of the data's length.
   Writer& Chunk(const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize = {});
