@@ -59,3 +59,24 @@ TEST(Texture, TraceReadsOkBeforeAReaderStopsTheRun) {
   EXPECT_EQ(run.Out, Banner + "Parsing script s.mfs...\n\nConverting a.lwo as frame 0...\n"
                               "Chunk UVIM - 6 bytes - OK\nGrabUVIM: Invalid surface number in frame!\n\n");
 }
+
+// The Windows build's trigonometry is its C library's: the projected samples
+// must come out as the Linux build makes them.
+TEST(Texture, ProjectedSamplesGiveTheSameBytesOnEveryBuild) {
+  if (!WindowsTool()) GTEST_SKIP() << "compares the Windows build with the Linux one";
+  for (const char* name : {"earth_planar_x", "earth_planar_y", "earth_cylindrical_y", "earth_cylindrical_z",
+                           "earth_cylindrical_y_scale_111_wrap_21", "earth_spherical_y",
+                           "earth_spherical_z_wrap_22"}) {
+    const fs::path sample = RealData(std::string("projections/") + name + ".lwo");
+    SKIP_WITHOUT_REAL_DATA(sample);
+    TempDir linuxRun, windowsRun;
+    for (const TempDir* dir : {&linuxRun, &windowsRun}) {
+      fs::copy_file(sample, *dir / "a.lwo");
+      WriteFile(*dir / "s.mfs", Script({"a.lwo"}));
+    }
+    RunResult ours = RunProgram(MDLFAB_PATH, linuxRun.Path(), {"-t", "s.mfs"});
+    RunResult theirs = RunMdlfab(windowsRun, {"-t", "s.mfs"});
+    EXPECT_EQ(theirs.Out, ours.Out) << name;
+    EXPECT_EQ(ReadFile(windowsRun / "s_d.3d"), ReadFile(linuxRun / "s_d.3d")) << name;
+  }
+}
