@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "lwo2_writer.h"
+#include "lwo3_writer.h"
 #include "model_bytes.h"
 
 using lwob::Bytes;
@@ -134,7 +134,46 @@ int main(int argc, char** argv) {
                                                            .Axis = 2, .Wrap = std::array<uint16_t, 2>{2, 0},
                                                            .WrapHeight = -1}))
                              .Build()},
-      {"lwo3", Cut(lwob::Lwo2Writer().Build({}, "LWO3"), 12)},
+      {"lwo3_empty", Cut(lwob::Lwo2Writer().Build({}, "LWO3"), 12)},
+      {"lwo3_layer", lwob::Lwo2Writer()
+                         .Tags({"Skin", "Chrome_DD"})
+                         .Layer(0)
+                         .Points({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}})
+                         .VertexMap("Map", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}})
+                         .Polygons({{0, 1, 2}, {0, 2, 3}})
+                         .PolygonTags({{0, 0}, {1, 1}})
+                         .CornerMap("Map", {{2, 1, 0.25f, 0.75f}})
+                         .Raw(lwob::Lwo3Clip(1, "Images:skin.png"))
+                         .Raw(lwob::Lwo3Clip(2, "chrome.png"))
+                         .Raw(lwob::Lwo3Surface(
+                             "Skin", {lwob::Nodes({{"Surface", "Surface", {}},
+                                                   {"Standard", "Standard (1)",
+                                                    lwob::MaterialData({{"Reflection", {lwob::Lwo3Layer({.Clip = 2})}},
+                                                                        {"Color", {lwob::Lwo3Layer({.Clip = 1, .Map = "Map"})}}})}},
+                                                  {{"Surface", "Material", "Standard (1)"}})}))
+                         .Raw(lwob::Lwo3Surface(
+                             "Chrome_DD",
+                             {lwob::Chunk32("SIDE", lwob::Word(3)),
+                              lwob::Nodes({{"Surface", "Surface", {}},
+                                           {"Standard", "Standard (1)",
+                                            lwob::MaterialData({{"Color", {lwob::Lwo3Layer({.Projection = 2, .Clip = 2,
+                                                                                            .Size = lwob::Point{1, 2, 1},
+                                                                                            .Axis = 1})}}})}},
+                                          {{"Surface", "Material", "Standard (1)"}})}))
+                         .Build({}, "LWO3")},
+      {"lwo3_image_node", lwob::Lwo2Writer()
+                              .Tags({"Skin"})
+                              .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})
+                              .VertexMap("UV", {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}})
+                              .Polygons({{0, 1, 2}})
+                              .PolygonTags({{0, 0}})
+                              .Raw(lwob::Lwo3Surface(
+                                  "Skin", {lwob::Nodes({{"Surface", "Surface", {}},
+                                                        {"Principled BSDF", "Principled BSDF (1)", {}},
+                                                        {"Image", "Image (1)", lwob::ImageNodeData(5, "Grid.jpg", "UV")}},
+                                                       {{"Surface", "Material", "Principled BSDF (1)"},
+                                                        {"Principled BSDF (1)", "Color", "Image (1)"}})}))
+                              .Build({}, "LWO3")},
   };
   for (const auto& [name, bytes] : objectSeeds) WriteBytes(objects + name + ".lwo", bytes.data(), bytes.size());
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,14 @@ struct Chunk {
   int32_t Size;
 };
 
-// The walk over a whole file block's chunks.
+// The walk over a whole file block's chunks. Where FormsByType is set (LWO3),
+// a FORM chunk of the file is taken, and traced, as a chunk whose id is its
+// type, its data what follows the type.
 struct ChunkWalk {
   const uint8_t* Block;
   int64_t FileLength, FormEnd, Cursor;
   ::Report& Report;
+  bool FormsByType = false;
 };
 
 // Takes the next chunk and traces its line's start; false at the form's
@@ -70,16 +74,23 @@ inline bool OfType(const Chunk& chunk, const char* types) {
   return false;
 }
 
-template <class Load, size_t N>
-void ReadChunk(const ChunkReader<Load> (&readers)[N], const Chunk& chunk, Load& load, Report& report) {
+// Hands the chunk to the first of readers that takes it, and traces it;
+// false, and nothing traced, when none does.
+template <class Load>
+bool OfferChunk(std::span<const ChunkReader<Load>> readers, const Chunk& chunk, Load& load, Report& report) {
   for (const ChunkReader<Load>& reader : readers) {
     if (strcmp(chunk.Id, reader.Id) != 0 || !OfType(chunk, reader.Types) || (reader.When && !reader.When(load)))
       continue;
     TraceChunk(report, reader.Handled);
     reader.Read(load, chunk.Data, chunk.Size);
-    return;
+    return true;
   }
-  TraceChunk(report, false);
+  return false;
+}
+
+template <class Load>
+void ReadChunk(std::span<const ChunkReader<Load>> readers, const Chunk& chunk, Load& load, Report& report) {
+  if (!OfferChunk(readers, chunk, load, report)) TraceChunk(report, false);
 }
 
 // One form type and how its chunks are read.
@@ -90,6 +101,7 @@ struct ObjectFormat {
 
 extern const ObjectFormat LwobFormat;
 extern const ObjectFormat Lwo2Format;
+extern const ObjectFormat Lwo3Format;
 
 // Appends a PNTS chunk's points to the object's, present even when empty,
 // hands them to the sink, and counts those beyond ±128 units, once scaled,

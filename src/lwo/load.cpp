@@ -14,13 +14,10 @@
 #include "core/platform.h"
 #include "lwo/formats.h"
 
-// The object format of a file's form type; LWO3 is refused by name, since
-// saving as LWO2 is the way out.
+// The object format of a file's form type.
 static const ObjectFormat& FormatOf(const uint8_t* formType) {
-  for (const ObjectFormat* format : {&LwobFormat, &Lwo2Format})
+  for (const ObjectFormat* format : {&LwobFormat, &Lwo2Format, &Lwo3Format})
     if (memcmp(formType, format->FormType, 4) == 0) return *format;
-  if (memcmp(formType, "LWO3", 4) == 0)
-    FatalError("LoadFile: Invalid LWO - LWO3 objects are not supported, save as LWO2!\n");
   FatalError("LoadFile: Invalid LWO - Not a Lightwave object!\n");
 }
 
@@ -38,6 +35,11 @@ bool NextChunk(ChunkWalk& walk, Chunk& chunk) {
   chunk.Id[4] = '\0';
   chunk.Data = walk.Block + cursor + 8;
   chunk.Size = size;
+  if (walk.FormsByType && strcmp(chunk.Id, "FORM") == 0 && size >= 4) {
+    memcpy(chunk.Id, chunk.Data, 4);
+    chunk.Data += 4;
+    chunk.Size -= 4;
+  }
   walk.Report.Trace("Chunk %s - %d bytes - ", chunk.Id, size);
   walk.Cursor = cursor + 8 + PadToEven(size);
   return true;

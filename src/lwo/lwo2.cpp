@@ -137,9 +137,9 @@ bool FirstObjectOfReadPolygons(const Lwo2Load& lwo2) {
   return FirstObject(lwo2) && lwo2.Current.Polygons != Layer::PolygonsSkipped;
 }
 
-// Points, layers and face polygons in every object; tags, texture maps,
-// surfaces and images in the first object only.
-const ChunkReader<Lwo2Load> Lwo2Readers[] = {
+// Points, layers and face polygons in every object; tags and texture maps
+// in the first object only.
+const ChunkReader<Lwo2Load> GeometryReaders[] = {
     {"PNTS", nullptr, nullptr, true, GrabLayerPoints},
     {"LAYR", nullptr, nullptr, true, StartLayer},
     {"POLS", "FACEPTCHSUBD", nullptr, true, GrabFacePolygons},
@@ -148,18 +148,28 @@ const ChunkReader<Lwo2Load> Lwo2Readers[] = {
     {"PTAG", "SURF", FirstObjectOfReadPolygons, true, GrabPolyTags},
     {"VMAP", "TXUV", FirstObject<Lwo2Load>, true, GrabPointMap},
     {"VMAD", "TXUV", FirstObjectOfReadPolygons, true, GrabCornerMap},
+};
+
+// Surfaces and images in the first object only.
+const ChunkReader<Lwo2Load> Lwo2SurfaceReaders[] = {
     {"SURF", nullptr, FirstObject<Lwo2Load>, true, GrabSurface},
     {"CLIP", nullptr, FirstObject<Lwo2Load>, true, GrabClip},
 };
 
 void ReadLwo2(ChunkWalk& walk, ObjectLoad& load) {
-  Lwo2Load lwo2{load};
-  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(Lwo2Readers, chunk, lwo2, load.Report);
-  if (!load.Role.FirstObject) return;
-  for (const std::string& warning : BuildSurfaces(lwo2)) load.Report.Warn("%s", warning.c_str());
+  ReadLayeredObject(walk, load, Lwo2SurfaceReaders);
 }
 
 }  // namespace
+
+void ReadLayeredObject(ChunkWalk& walk, ObjectLoad& load, std::span<const ChunkReader<Lwo2Load>> surfaceReaders) {
+  Lwo2Load lwo2{load};
+  for (Chunk chunk; NextChunk(walk, chunk);)
+    if (!OfferChunk<Lwo2Load>(GeometryReaders, chunk, lwo2, load.Report))
+      ReadChunk(surfaceReaders, chunk, lwo2, load.Report);
+  if (!load.Role.FirstObject) return;
+  for (const std::string& warning : BuildSurfaces(lwo2)) load.Report.Warn("%s", warning.c_str());
+}
 
 const TextureMap* FindMap(const Lwo2Load& lwo2, std::string_view name) {
   auto entry = lwo2.MapIndex.find(name);

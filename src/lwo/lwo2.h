@@ -30,12 +30,17 @@ struct TextureMap {
   std::vector<CornerValue> Corners;  // VMAD: a point's value in one polygon
 };
 
-// An enabled image block (BLOK of type IMAP) of a surface's colour channel.
+// An enabled image block (BLOK of type IMAP) of a surface's colour channel;
+// in LWO3 also an Image node, which holds its image itself and whose
+// placement is not read.
 struct ImageBlock {
-  uint16_t Projection = 0;              // 0 to 3: planar, cylindrical, spherical, cubic; 5: UV
+  uint32_t Projection = 0;              // 0 to 3: planar, cylindrical, spherical, cubic; 5: UV
   std::optional<uint32_t> Clip;         // IMAG
   std::optional<std::string> MapName;   // VMAP
   ImageProjection Placement;            // TMAP, AXIS, WRAP, WRPW and WRPH, as read
+  bool Placed = true;                   // false: an Image node, whose projection gives no coordinates
+  bool HoldsImage = false;              // an Image node: its texture name is its own
+  std::optional<std::string> TextureName;  // that name; none when its clip is no still image
 };
 
 // A SURF chunk: its name, its sides, and its colour channel's image blocks.
@@ -76,6 +81,22 @@ const TextureMap* FindMap(const Lwo2Load& lwo2, std::string_view name);
 
 void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size);
 void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size);
+
+// Adds a surface's definition; of two of one name the first counts.
+void DefineSurface(Lwo2Load& lwo2, SurfaceDefinition surface);
+
+// The texture name of an image's path: LightWave paths separate
+// directories with '/', '\' or ':'.
+std::string ClipTextureName(std::string_view path);
+
+// The placement of a projected image that a sub-chunk of a block, or of its
+// TMAP, gives: CNTR, SIZE, ROTA, AXIS, WRAP, WRPW and WRPH.
+void ReadPlacement(const SubChunk& sub, ImageProjection& placement);
+
+// Walks an LWO2 or LWO3 file: the geometry chunks, which the two read
+// alike, then the format's own readers of surfaces and clips; after the
+// first object's walk, builds its surfaces.
+void ReadLayeredObject(ChunkWalk& walk, ObjectLoad& load, std::span<const ChunkReader<Lwo2Load>> surfaceReaders);
 
 // After the first object's walk: numbers the surfaces, gives every polygon
 // its surface and every corner its texture coordinates, and names the

@@ -15,21 +15,13 @@ constexpr uint16_t UVProjection = 5;
 constexpr uint16_t LastProjectionShape = ImageProjection::Cubic;
 
 
-// TMAP: the texture's centre, size and rotation.
-static void ReadTextureMap(const SubChunk& map, ImageProjection& placement) {
-  SubChunk sub;
-  for (const uint8_t* cursor = map.Data; cursor < map.End;) {
-    if (!TakeSubChunk(cursor, map.End, sub)) FatalError(BadSurfaceSize);
-    if (sub.Id == "CNTR") placement.Centre = SubChunkVector(sub, BadSurfaceSize);
-    if (sub.Id == "SIZE") placement.Size = SubChunkVector(sub, BadSurfaceSize);
-    if (sub.Id == "ROTA") placement.Rotation = SubChunkVector(sub, BadSurfaceSize);
-  }
-}
-
-// The sub-chunks of a block after its header that place a projected image.
-static void ReadPlacement(const SubChunk& sub, ImageProjection& placement) {
-  if (sub.Id == "TMAP") {
-    ReadTextureMap(sub, placement);
+void ReadPlacement(const SubChunk& sub, ImageProjection& placement) {
+  if (sub.Id == "CNTR") {
+    placement.Centre = SubChunkVector(sub, BadSurfaceSize);
+  } else if (sub.Id == "SIZE") {
+    placement.Size = SubChunkVector(sub, BadSurfaceSize);
+  } else if (sub.Id == "ROTA") {
+    placement.Rotation = SubChunkVector(sub, BadSurfaceSize);
   } else if (sub.Id == "AXIS") {
     const uint16_t axis = SubChunkWord(sub, BadSurfaceSize);
     placement.Axis = axis <= 2 ? axis : 0;
@@ -40,6 +32,15 @@ static void ReadPlacement(const SubChunk& sub, ImageProjection& placement) {
     placement.WrapCountWidth = SubChunkFloat(sub, BadSurfaceSize);
   } else if (sub.Id == "WRPH") {
     placement.WrapCountHeight = SubChunkFloat(sub, BadSurfaceSize);
+  }
+}
+
+// TMAP: the texture's centre, size and rotation.
+static void ReadTextureMap(const SubChunk& map, ImageProjection& placement) {
+  SubChunk sub;
+  for (const uint8_t* cursor = map.Data; cursor < map.End;) {
+    if (!TakeSubChunk(cursor, map.End, sub)) FatalError(BadSurfaceSize);
+    ReadPlacement(sub, placement);
   }
 }
 
@@ -77,6 +78,8 @@ static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
       const uint8_t* name = sub.Data;
       if (!TakeString(name, sub.End, text)) FatalError(badSize);
       image.MapName = std::string(text);
+    } else if (sub.Id == "TMAP") {
+      ReadTextureMap(sub, image.Placement);
     } else {
       ReadPlacement(sub, image.Placement);
     }
@@ -102,8 +105,16 @@ void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
       ReadImageBlock(sub, surface);
     }
   }
+  DefineSurface(lwo2, std::move(surface));
+}
+
+void DefineSurface(Lwo2Load& lwo2, SurfaceDefinition surface) {
   lwo2.SurfaceIndex.try_emplace(surface.Name, lwo2.Surfaces.size());
-  lwo2.Surfaces.push_back(surface);
+  lwo2.Surfaces.push_back(std::move(surface));
+}
+
+std::string ClipTextureName(std::string_view path) {
+  return TextureNameOf(path, "/\\:", "GrabClip: Invalid character in texture name!\n");
 }
 
 // An index, then sub-chunks; a still image (STIL) names its file, whose name
@@ -119,8 +130,7 @@ void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     if (sub.Id == "STIL") {
       const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
       std::string_view path(reinterpret_cast<const char*>(sub.Data), (nul ? nul : sub.End) - sub.Data);
-      // LightWave paths separate directories with '/', '\\' or ':'.
-      textureName = TextureNameOf(path, "/\\:", "GrabClip: Invalid character in texture name!\n");
+      textureName = ClipTextureName(path);
       break;
     }
     if (sub.Id == "ISEQ" || sub.Id == "ANIM" || sub.Id == "XREF" || sub.Id == "STCC") break;
@@ -135,9 +145,10 @@ const SurfaceDefinition* DefinitionOf(const Lwo2Load& lwo2, std::string_view nam
   return entry == lwo2.SurfaceIndex.end() ? nullptr : &lwo2.Surfaces[entry->second];
 }
 
-// An IMAG names a clip only when the file holds a CLIP of that index.
+// An IMAG names a clip only when the file holds a CLIP of that index; an
+// Image node holds one of its own.
 bool NamesClip(const Lwo2Load& lwo2, const ImageBlock& image) {
-  return image.Clip && lwo2.ClipNames.count(*image.Clip);
+  return image.HoldsImage || (image.Clip && lwo2.ClipNames.count(*image.Clip));
 }
 
 // The surface's image: its first colour block that names a clip or is UV
@@ -259,13 +270,16 @@ std::vector<std::string> BuildSurfaces(Lwo2Load& lwo2) {
       mapOfSurface.push_back(firstMap);
       continue;
     }
-    if (NamesClip(lwo2, *image)) table.TextureNames[i] = lwo2.ClipNames.at(*image->Clip);
+    if (image->HoldsImage)
+      table.TextureNames[i] = image->TextureName;
+    else if (NamesClip(lwo2, *image))
+      table.TextureNames[i] = lwo2.ClipNames.at(*image->Clip);
     if (image->Projection == UVProjection) {
       mapOfSurface.push_back(image->MapName ? FindMap(lwo2, *image->MapName) : firstMap);
       continue;
     }
     mapOfSurface.push_back(nullptr);
-    if (image->Projection <= LastProjectionShape) {
+    if (image->Placed && image->Projection <= LastProjectionShape) {
       ImageProjection projection = image->Placement;
       projection.Kind = static_cast<ImageProjection::Shape>(image->Projection);
       table.Projections[i] = SoundProjection(projection);

@@ -313,7 +313,7 @@ const ChunkReader<LwobLoad> LwobReaders[] = {
 
 void ReadLwob(ChunkWalk& walk, ObjectLoad& load) {
   LwobLoad lwob{load};
-  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk(LwobReaders, chunk, lwob, load.Report);
+  for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk<LwobLoad>(LwobReaders, chunk, lwob, load.Report);
   ApplyUVRecords(lwob);
   if (!load.Role.FirstObject) return;
   for (const std::string& warning : ApplySurfaces(lwob)) load.Report.Warn("%s", warning.c_str());

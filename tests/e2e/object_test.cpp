@@ -44,7 +44,6 @@ TEST(ObjectFile, DamagedFilesStopTheRun) {
       {patch(tetra, 0, 'f'), noForm},
       {cut(tetra, 11), truncated},
       {patch(Writer().Build(), 11, 'X'), "LoadFile: Invalid LWO - Not a Lightwave object!\n"},
-      {patch(Writer().Build(), 11, '3'), "LoadFile: Invalid LWO - LWO3 objects are not supported, save as LWO2!\n"},
       {Writer().Build(-2), badSize},
       {Writer().Build(20), truncated},                       // form claims a chunk the file lacks
       {cut(Chunk("TEXT", 4), 18), truncated},                // chunk header cut short by the file

@@ -37,24 +37,9 @@ static Lwo2Writer TexturedSquare() {
   return object;
 }
 
-struct Converted {
-  TempDir Dir;
-  RunResult Run;
-  std::vector<Triangle> Triangles;
-};
-
 static void Convert(Converted& c, const std::vector<Bytes>& objects, const std::vector<std::string>& options = {}) {
   c.Run = ConvertInProcess(c.Dir, objects, options);
   c.Triangles = DataTriangles(ReadFile(c.Dir / "s_d.3d"));
-}
-
-// The rows of the surface table.
-static std::string SurfaceRows(const RunResult& run) {
-  size_t start = run.Out.find(SurfaceTableHeading);
-  if (start == std::string::npos) return "<no surface table>";
-  start += SurfaceTableHeading.size();
-  size_t end = run.Out.find("\n\n", start);
-  return run.Out.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
 }
 
 TEST(Lwo2, TexturedSquareByteForByte) {
@@ -62,7 +47,7 @@ TEST(Lwo2, TexturedSquareByteForByte) {
   Convert(c, {TexturedSquare().Build()});
   ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
   EXPECT_EQ(c.Run.Out.find(NoTextureWarning), std::string::npos);
-  EXPECT_EQ(SurfaceRows(c.Run), "00  skin                           \n");
+  EXPECT_EQ(SurfaceTableRows(c.Run), "00  skin                           \n");
   ASSERT_EQ(c.Triangles.size(), 2u);
   // V is flipped: (u, v) gives the bytes u x 255 and (1 - v) x 255.
   EXPECT_EQ(c.Triangles[0].Corners, (std::array<uint16_t, 3>{0, 1, 2}));
@@ -151,7 +136,7 @@ TEST(Lwo2, LayersWideIndicesAndPolygonTypes) {
   std::vector<int> textures;
   for (const Triangle& t : c.Triangles) textures.push_back(t.Rest[8]);
   EXPECT_EQ(textures, (std::vector<int>{1, 1, 0, 1}));
-  EXPECT_EQ(SurfaceRows(c.Run), "00  (null)                         \n01  (null)                         \n");
+  EXPECT_EQ(SurfaceTableRows(c.Run), "00  (null)                         \n01  (null)                         \n");
   // Layer 2's first point is vertex 7: (4, 0, 0) is X -1024.
   std::string aniv = ReadFile(c.Dir / "s_a.3d");
   EXPECT_EQ(static_cast<int16_t>(LittleWord(aniv, VertexAt(7))), -1024);
@@ -198,7 +183,7 @@ TEST(Lwo2, SurfacesComeFromTagsInTheirOrder) {
   Converted c;
   Convert(c, {object});
   ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
-  EXPECT_EQ(SurfaceRows(c.Run), "00  (null)                         2-SIDED, \n"
+  EXPECT_EQ(SurfaceTableRows(c.Run), "00  (null)                         2-SIDED, \n"
                                 "01  (null)                         2-SIDED, \n"
                                 "02  (null)                         2-SIDED, \n"
                                 "03  (null)                         TRANSLUCENT, NO FILTERING, \n"
@@ -309,7 +294,7 @@ TEST(Lwo2, SurfacesWithoutAMapKeepTheirSlotsAndAttributes) {
   Converted c;
   Convert(c, {object});
   ASSERT_EQ(c.Run.Status, 0) << c.Run.Out;
-  EXPECT_EQ(SurfaceRows(c.Run), "00  (null)                         \n"
+  EXPECT_EQ(SurfaceTableRows(c.Run), "00  (null)                         \n"
                                 "01  (null)                         TRANSLUCENT, \n"
                                 "02  (null)                         2-SIDED, \n"
                                 "03  (null)                         \n");
@@ -389,7 +374,7 @@ TEST(Lwo2, TextureNamesFromClips) {
     Convert(converted, {object});
     ASSERT_EQ(converted.Run.Status, 0) << converted.Run.Out;
     std::string row = c.Row + std::string(c.Row.size() < 30 ? 30 - c.Row.size() : 0, ' ');
-    EXPECT_EQ(SurfaceRows(converted.Run), "00  " + row + " \n") << c.Row;
+    EXPECT_EQ(SurfaceTableRows(converted.Run), "00  " + row + " \n") << c.Row;
   }
 }
 
@@ -474,7 +459,7 @@ TEST(Lwo2, RealSamplesMatchAssimp) {
     EXPECT_NE(run.Out.find(std::to_string(c.Vertices) + " vertices and " + std::to_string(c.Triangles) + " tris"),
               std::string::npos)
         << run.Out;
-    EXPECT_EQ(SurfaceRows(run), c.Rows) << c.Name;
+    EXPECT_EQ(SurfaceTableRows(run), c.Rows) << c.Name;
     if (assimp.empty()) continue;
 
     std::vector<Triangle> triangles = DataTriangles(ReadFile(dir / "s_d.3d"));

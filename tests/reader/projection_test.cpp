@@ -24,32 +24,6 @@ const std::vector<std::vector<uint32_t>> SquarePolygons = {{1, 2, 3}, {1, 3, 0}}
 // Their texture bytes there.
 const std::vector<std::vector<int>> SquareOnImage = {{255, 255, 255, 0, 0, 0}, {255, 255, 0, 0, 0, 255}};
 
-struct Converted {
-  TempDir Dir;
-  RunResult Run;
-  std::vector<DataTriangle> Triangles;
-
-  // The texture bytes U0 V0 U1 V1 U2 V2 of each triangle.
-  std::vector<std::vector<int>> TextureBytes() const {
-    std::vector<std::vector<int>> bytes;
-    for (const DataTriangle& t : Triangles) bytes.push_back(std::vector<int>(t.Rest.begin() + 2, t.Rest.begin() + 8));
-    return bytes;
-  }
-  std::string ClassFile() const { return ReadFile(Dir / "s.uc"); }
-};
-
-std::unique_ptr<Converted> Convert(const std::vector<Bytes>& objects, const std::vector<std::string>& options = {}) {
-  auto c = std::make_unique<Converted>();
-  c->Run = ConvertInProcess(c->Dir, objects, options);
-  c->Triangles = DataTriangles(ReadFile(c->Dir / "s_d.3d"));
-  return c;
-}
-
-// The rows of the surface table.
-std::string SurfaceRows(const RunResult& run) {
-  return Between(run.Out, SurfaceTableHeading, "\n\n").substr(SurfaceTableHeading.size()) + "\n";
-}
-
 // The LWOB square on one surface with the SURF chunk's sub-chunks.
 Bytes LwobSquare(const Bytes& surface, const std::string& name = "Skin") {
   return Writer()
@@ -67,14 +41,14 @@ LwobTexture PlanarZ(const std::string& image = "C:\\Art\\Skin.v2.iff") {
 }  // namespace
 
 TEST(ProjectedLwob, PlanarImageTexturesTheObject) {
-  auto c = Convert({LwobSquare(lwob::Texture(PlanarZ()))}, {"-d"});
+  auto c = ConvertToTriangles({LwobSquare(lwob::Texture(PlanarZ()))}, {"-d"});
   ASSERT_EQ(c->Run.Status, 0) << c->Run.Out;
   EXPECT_EQ(c->TextureBytes(), SquareOnImage);
   // The SURF chunk is read; its image names the texture, without folders or
   // what follows the first dot.
   EXPECT_NE(c->Run.Out.find("Chunk SURF - "), std::string::npos);
   EXPECT_NE(c->Run.Out.find(" bytes - OK\n"), std::string::npos);
-  EXPECT_EQ(SurfaceRows(c->Run), "00  Skin                           \n");
+  EXPECT_EQ(SurfaceTableRows(c->Run), "00  Skin                           \n");
   EXPECT_EQ(c->Run.Out.find("No texture mapping"), std::string::npos);
   EXPECT_NE(c->ClassFile().find("FILE=Models\\Skin.pcx"), std::string::npos);
   EXPECT_TRUE(c->Run.Out.ends_with("\nSuccess!\n")) << c->Run.Out;
@@ -103,7 +77,7 @@ TEST(ProjectedLwob, TextureSubChunksPlaceTheImage) {
       {"clamped", {.Image = "a", .Flags = 4, .Wrap = std::array<uint16_t, 2>{1, 1}}, SquareOnImage},
   };
   for (const Case& c : cases) {
-    auto converted = Convert({LwobSquare(lwob::Texture(c.Texture))});
+    auto converted = ConvertToTriangles({LwobSquare(lwob::Texture(c.Texture))});
     EXPECT_EQ(converted->TextureBytes(), c.Bytes) << c.What;
   }
 }
@@ -130,9 +104,9 @@ TEST(ProjectedLwob, ColourTextureIsTheFirstImageMapOfCTEX) {
        "(null)", false},
   };
   for (const Case& c : cases) {
-    auto converted = Convert({LwobSquare(c.Surface)});
+    auto converted = ConvertToTriangles({LwobSquare(c.Surface)});
     ASSERT_EQ(converted->Run.Status, 0) << c.What << converted->Run.Out;
-    EXPECT_EQ(SurfaceRows(converted->Run), "00  " + c.Row + std::string(31 - c.Row.size(), ' ') + "\n") << c.What;
+    EXPECT_EQ(SurfaceTableRows(converted->Run), "00  " + c.Row + std::string(31 - c.Row.size(), ' ') + "\n") << c.What;
     EXPECT_EQ(converted->TextureBytes() == SquareOnImage, c.Textured) << c.What;
   }
 }
@@ -150,26 +124,26 @@ TEST(ProjectedLwob, SurfacesByNameAndImageNames) {
                      .Surface("Skin_DD", lwob::Texture(PlanarZ("Later.png")))
                      .UVIM({"NULL"})
                      .Build();
-  auto c = Convert({object});
+  auto c = ConvertToTriangles({object});
   ASSERT_EQ(c->Run.Status, 0) << c->Run.Out;
   // A UVIM entry names its surface's texture, NULL none; the projection
   // still gives coordinates. Every triangle takes its surface's byte and
   // number; the other surface's get coordinates 0.
-  EXPECT_EQ(SurfaceRows(c->Run), "00  (null)                         2-SIDED, \n"
+  EXPECT_EQ(SurfaceTableRows(c->Run), "00  (null)                         2-SIDED, \n"
                                  "01  (null)                         \n");
   EXPECT_EQ(c->Triangles[0].Rest, (std::vector<int>{1, 0, 255, 255, 255, 0, 0, 0, 0, 0}));
   EXPECT_EQ(c->Triangles[1].Rest, (std::vector<int>{0, 1, 0, 0, 0, 0, 0, 0, 1, 0}));
   // Without the UVIM chunk the image names the texture.
   object = Writer().Surfaces({"Skin_DD"}).Points(Square).Triangles(SquareTriangles).Surface("Skin_DD", planar).Build();
-  EXPECT_EQ(SurfaceRows(Convert({object})->Run), "00  Planar                         2-SIDED, \n");
+  EXPECT_EQ(SurfaceTableRows(ConvertToTriangles({object})->Run), "00  Planar                         2-SIDED, \n");
 }
 
 TEST(ProjectedLwob, FrontProjectionImportsItsImageWithAWarning) {
-  auto c = Convert({LwobSquare(lwob::Texture({.Type = "Front Projection Image Map", .Image = "Front.tga"}))});
+  auto c = ConvertToTriangles({LwobSquare(lwob::Texture({.Type = "Front Projection Image Map", .Image = "Front.tga"}))});
   ASSERT_EQ(c->Run.Status, 0) << c->Run.Out;
   EXPECT_EQ(Between(c->Run.Out, "Converting", SurfaceTableHeading),
             "Converting a.lwo as frame 0...\n    WARNING - Surface Skin is not UV mapped - no texture coordinates!\n");
-  EXPECT_EQ(SurfaceRows(c->Run), "00  Front                          \n");
+  EXPECT_EQ(SurfaceTableRows(c->Run), "00  Front                          \n");
   EXPECT_EQ(c->TextureBytes(), (std::vector<std::vector<int>>(2, std::vector<int>(6, 0))));
   EXPECT_NE(c->ClassFile().find("FILE=Models\\Front.pcx"), std::string::npos);
   EXPECT_TRUE(c->Run.Out.ends_with("\n2 WARNINGS!\n")) << c->Run.Out;
@@ -185,10 +159,10 @@ TEST(ProjectedLwob, ObjectWithUVCVKeepsItsCoordinates) {
                      .UVCV({{0, {0.5f, 0.5f, 0.5f}, {0.25f, 0.25f, 0.25f}}})
                      .Surface("Skin", lwob::Texture(PlanarZ("Planar.png")))
                      .Build();
-  auto c = Convert({object});
+  auto c = ConvertToTriangles({object});
   ASSERT_EQ(c->Run.Status, 0) << c->Run.Out;
   EXPECT_EQ(c->TextureBytes(), (std::vector<std::vector<int>>{{127, 63, 127, 63, 127, 63}, {0, 0, 0, 0, 0, 0}}));
-  EXPECT_EQ(SurfaceRows(c->Run), "00  (null)                         \n");
+  EXPECT_EQ(SurfaceTableRows(c->Run), "00  (null)                         \n");
 }
 
 TEST(ProjectedLwob, SubChunkPastItsSurfaceStopsTheRun) {
@@ -203,7 +177,7 @@ TEST(ProjectedLwob, SubChunkPastItsSurfaceStopsTheRun) {
   const Bytes good = LwobSquare(lwob::Texture(PlanarZ()));
   Bytes later =
       Writer().Surfaces({"Skin"}).Points(Square).Triangles(SquareTriangles).Surface("Skin", surface).Build();
-  auto c = Convert({good, later}, {"-d"});
+  auto c = ConvertToTriangles({good, later}, {"-d"});
   EXPECT_EQ(c->Run.Status, 0) << c->Run.Out;
   EXPECT_NE(c->Run.Out.find("bytes - IGNORING\n"), std::string::npos);
 }
@@ -243,7 +217,7 @@ TEST(ProjectedLwo2, ImageBlockPlacesTheImage) {
                        .StillClip(1, "Images/Skin.png")
                        .Surface("Skin", Block(block))
                        .Build();
-    auto converted = Convert({object});
+    auto converted = ConvertToTriangles({object});
     ASSERT_EQ(converted->Run.Status, 0) << c.What << converted->Run.Out;
     EXPECT_EQ(converted->TextureBytes(), c.Bytes) << c.What;
     EXPECT_EQ(converted->Run.Out.find("not UV mapped"), std::string::npos) << c.What;
@@ -261,7 +235,7 @@ TEST(ProjectedLwo2, TrianglesAcrossTheEdgeAreCounted) {
                      .StillClip(1, "Skin.png")
                      .Surface("Skin", lwob::Block({.Projection = 0, .Axis = 2, .Wrap = std::array<uint16_t, 2>{3, 3}}))
                      .Build();
-  auto c = Convert({object});
+  auto c = ConvertToTriangles({object});
   ASSERT_EQ(c->Run.Status, 0) << c->Run.Out;
   EXPECT_EQ(Between(c->Run.Out, "--- ---", "\n1 frames"),
             "--- ------------------------------ ---------------------------------------\n"
@@ -332,7 +306,7 @@ TEST(ProjectedLwo2, RealSamplesAgreeWithAnotherReader) {
     SKIP_WITHOUT_REAL_DATA(file);
     const std::string text = ReadFile(file);
     const Bytes object(text.begin(), text.end());
-    auto c = Convert({object}, {"-t"});
+    auto c = ConvertToTriangles({object}, {"-t"});
     ASSERT_EQ(c->Run.Status, 0) << sample.Name << c->Run.Out;
     RunResult osg = RunProgram(osgconv, c->Dir.Path(), {"a.lwo", "a.osgt"});
     ASSERT_EQ(osg.Status, 0) << osg.Err;

@@ -127,6 +127,11 @@ Lwo2Writer& Lwo2Writer::Chunk(const std::string& id, const Bytes& data, std::opt
   return *this;
 }
 
+Lwo2Writer& Lwo2Writer::Raw(const Bytes& chunks) {
+  chunks_ += chunks;
+  return *this;
+}
+
 Bytes Lwo2Writer::Build(std::optional<int32_t> formSize, const std::string& type) const {
   return BuildForm(type, chunks_, formSize);
 }

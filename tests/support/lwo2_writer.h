@@ -24,10 +24,10 @@ struct ImageBlock {
   uint16_t Projection = 5;  // 5: UV
   uint32_t Clip = 1;
   std::string Map = "";  // none
-  std::optional<Point> Centre, Size, Rotation;
-  std::optional<uint16_t> Axis;
-  std::optional<std::array<uint16_t, 2>> Wrap;
-  std::optional<float> WrapWidth, WrapHeight;
+  std::optional<Point> Centre = {}, Size = {}, Rotation = {};
+  std::optional<uint16_t> Axis = {};
+  std::optional<std::array<uint16_t, 2>> Wrap = {};
+  std::optional<float> WrapWidth = {}, WrapHeight = {};
 };
 Bytes Block(const ImageBlock& block);
 Bytes Side(uint16_t sides);  // SIDE; 3: double-sided
@@ -60,6 +60,8 @@ class Lwo2Writer {
   // A SURF chunk: the name, an empty source name, the sub-chunks.
   Lwo2Writer& Surface(const std::string& name, const Bytes& subChunks = {});
   Lwo2Writer& Chunk(const std::string& id, const Bytes& data, std::optional<int32_t> declaredSize = {});
+  // Chunks built elsewhere (an LWO3 FORM), as they are.
+  Lwo2Writer& Raw(const Bytes& chunks);
 
   Bytes Build(std::optional<int32_t> formSize = {}, const std::string& type = "LWO2") const;
 

@@ -55,11 +55,11 @@ Bytes Vector(const Point& value);
 // sub-chunk that is given: TIMG, TFLG, TSIZ, TCTR, TFP0, TFP1 and TWRP.
 struct LwobTexture {
   std::string Type = "Planar Image Map";
-  std::optional<std::string> Image;
-  std::optional<uint16_t> Flags;
-  std::optional<Point> Size, Centre;
-  std::optional<float> WrapWidth, WrapHeight;
-  std::optional<std::array<uint16_t, 2>> Wrap;
+  std::optional<std::string> Image = {};
+  std::optional<uint16_t> Flags = {};
+  std::optional<Point> Size = {}, Centre = {};
+  std::optional<float> WrapWidth = {}, WrapHeight = {};
+  std::optional<std::array<uint16_t, 2>> Wrap = {};
 };
 Bytes Texture(const LwobTexture& texture);
 
