@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/core.h"
 #include "extract.h"
@@ -14,14 +15,17 @@ namespace {
 constexpr size_t MaxAnimName = MaxLineLength - 6;  // after "#ANIM "
 
 // The shortest text that #FPS reads to the rate: the converter keeps what it
-// reads in 32 bits, and a number too large for them becomes infinity.
+// reads in 32 bits, and a number too large for them becomes infinity. Fewer
+// digits are not always shorter: 10 is "1e+01" to one digit.
 std::string RateText(float rate) {
   if (std::isinf(rate)) return "1e39";
-  for (int digits = 1;; digits++) {
+  std::string shortest;
+  for (int digits = 1; digits <= 9; digits++) {  // 9 digits give back any float
     char text[40];
     snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(rate));
-    if (ReadRate(text) == rate) return text;
+    if (ReadRate(text) == rate && (shortest.empty() || strlen(text) < shortest.size())) shortest = text;
   }
+  return shortest;
 }
 
 // The first few items, each cut short, and how many more there are: a
@@ -35,15 +39,28 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
+// Whether the script's line of the directive with the argument is short
+// enough for the converter to read.
+bool FitsLine(std::string_view directive, std::string_view argument) {
+  return directive.size() + 1 + argument.size() <= MaxLineLength;
+}
+
+// Keys that #IMPORT and #TEXTURE can carry.
+bool AreKeys(std::string_view keys) {
+  return ReadKeys(keys).has_value();
+}
+
 void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::string>& lost, Warnings& warnings) {
   std::vector<std::string> uncarried;
-  for (const auto& [slot, name] : file.Textures) {
+  for (const auto& [slot, texture] : file.Textures) {
+    const std::string& name = texture.Name;
+    const std::string where = "slot " + std::to_string(slot);
     if (slot >= MaxSurfaces) {
-      lost.push_back("texture of slot " + std::to_string(slot));
+      lost.push_back("texture of " + where);
       continue;
     }
     if (HasControlCharacter(name)) {
-      lost.push_back("texture name of slot " + std::to_string(slot));
+      lost.push_back("texture name of " + where);
       continue;
     }
     // The converter takes a texture name from the clip's file name, after
@@ -51,10 +68,68 @@ void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::str
     if (name.find_first_of("/:.") != std::string::npos) uncarried.push_back("'" + name + "'");
     if (facts.Textures.size() <= static_cast<size_t>(slot)) facts.Textures.resize(slot + 1);
     facts.Textures[slot] = name;
+    const std::string options = std::to_string(slot) + " " + texture.Options;
+    if (AreKeys(texture.Options) && FitsLine("#TEXTURE", options))
+      facts.TextureOptions[slot] = texture.Options;
+    else if (!texture.Options.empty())
+      lost.push_back("texture options " + texture.Options + " of " + where);
+    for (const std::string& keys : texture.OtherImportKeys)
+      lost.push_back("keys " + keys + " of another import of the texture of " + where);
   }
   if (!uncarried.empty())
     warnings.push_back("WARNING - Texture names holding '/', ':' or '.' cannot come back through an object: " +
                        Join(uncarried));
+}
+
+// The origin, import keys and scale of the mesh, and the other lines of
+// the file, where a directive can carry them.
+void ReadOtherLines(const ClassFile& file, ClassFacts& facts, std::vector<std::string>& lost) {
+  if (file.Origin) {
+    std::string numbers;
+    bool carried = true;
+    for (const std::string& value : *file.Origin) {
+      carried &= IsScriptNumber(value.empty() ? "0" : value);
+      numbers += (numbers.empty() ? "" : " ") + (value.empty() ? std::string("0") : value);
+    }
+    if (carried && FitsLine("#ORIGIN", numbers))
+      facts.Origin = numbers;
+    else
+      lost.push_back("origin " + numbers);
+  }
+  if (AreKeys(file.ImportOptions) && FitsLine("#IMPORT", file.ImportOptions))
+    facts.Import = file.ImportOptions;
+  else if (!file.ImportOptions.empty())
+    lost.push_back("import keys " + file.ImportOptions);
+  if (file.MeshScale) {
+    const auto& scale = *file.MeshScale;
+    const bool present = std::none_of(scale.begin(), scale.end(), [](const std::string& value) { return value.empty(); });
+    const bool carried = present && std::all_of(scale.begin(), scale.end(), [](const std::string& value) {
+      return IsScriptNumber(value) && ReadDecimal(value.c_str()) > 0;
+    });
+    if (carried && FitsLine("#MESHSCALE", scale[0] + " " + scale[1] + " " + scale[2]))
+      facts.ScaleText = scale;
+    else if (present)
+      lost.push_back("mesh scale");
+  }
+  // Each kind up to the script's limit.
+  auto carry = [&](const std::vector<std::string>& lines, std::string_view directive, std::vector<std::string>& into,
+                   auto more) {
+    size_t left = 0;
+    for (const std::string& line : lines) {
+      if (!IsScriptText(line) || !FitsLine(directive, line) || !more(line))
+        lost.push_back(std::string(directive) + " " + line);
+      else if (into.size() < MaxRepeatedLines)
+        into.push_back(line);
+      else
+        left++;
+    }
+    if (left) lost.push_back(std::to_string(left) + " " + std::string(directive) + " lines past the " +
+                             std::to_string(MaxRepeatedLines) + "th");
+  };
+  carry(file.ExecLines, "#EXEC", facts.ExecLines,
+        [&](std::string_view line) { return !IsMeshOwnCommand(line, file.Mesh); });
+  carry(file.Properties, "#PROPERTY", facts.Properties,
+        [](std::string_view line) { return !IsConverterProperty(PropertyKey(line)); });
 }
 
 // MLOD=0, or LODSTYLE with or without LODFRAME, as #LOD writes them.
@@ -63,6 +138,31 @@ std::string LodText(const LodSetting& lod) {
   std::string text = std::to_string(lod.Style);
   if (lod.Frame) text.append(" ").append(std::to_string(*lod.Frame));
   return text;
+}
+
+// Each notification goes after the #ANIM of its sequence; of two sequences
+// of one name, to the first that does not come before the previous
+// notification's, or else to the last.
+void ReadNotifies(const ClassFile& file, ClassFacts& facts, std::vector<std::string>& lost) {
+  size_t previous = 0, count = 0;
+  for (const ClassNotify& notify : file.Notifies) {
+    const std::string argument = notify.Time + " " + notify.Function;
+    std::optional<size_t> chosen;
+    for (size_t i = 0; i < facts.Sequences.size(); i++) {
+      if (UpperCase(facts.Sequences[i].Name) != UpperCase(notify.Sequence)) continue;
+      if (!chosen || *chosen < previous) chosen = i;
+    }
+    const bool carried = chosen && IsScriptNumber(notify.Time) && ReadDecimal(notify.Time.c_str()) >= 0 &&
+                         ReadDecimal(notify.Time.c_str()) <= 1 && IsClassName(notify.Function) &&
+                         FitsLine("#NOTIFY", argument) && count < MaxRepeatedLines;
+    if (!carried) {
+      lost.push_back("notify " + argument + " of sequence '" + notify.Sequence + "'");
+      continue;
+    }
+    facts.Sequences[*chosen].Notifies.push_back(argument);
+    previous = *chosen;
+    count++;
+  }
 }
 
 // Sequences come back one after another, each up to the next one's start.
@@ -89,6 +189,10 @@ void ReadSequences(const ClassFile& file, int frameCount, ClassFacts& facts, std
   }
   for (ClassSequence& sequence : sequences) {
     ScriptSequence& back = facts.Sequences.emplace_back();
+    if (IsClassName(sequence.Group) && FitsLine("#GROUP", sequence.Group))
+      back.Group = sequence.Group;
+    else if (!sequence.Group.empty())
+      lost.push_back("group " + sequence.Group + " of sequence '" + sequence.Name + "'");
     back.StartFrame = static_cast<int>(std::min<long>(sequence.StartFrame, frameCount));
     back.Name = sequence.Name;
     if (HasControlCharacter(back.Name) || back.Name.size() > MaxAnimName) {
@@ -114,11 +218,11 @@ std::array<double, 3> ScaleValues(const std::array<std::string, 3>& scale) {
   return values;
 }
 
-ClassFacts ReadClassFacts(std::string_view text, int frameCount, Warnings& warnings) {
+ClassFacts ReadClassFacts(std::string_view text, std::string_view modelName, int frameCount, Warnings& warnings) {
   ClassFacts facts;
   if (text.empty()) return facts;
   facts.Found = true;
-  const ClassFile file = ReadClassFile(text);
+  const ClassFile file = ReadClassFile(text, modelName);
   std::vector<std::string> lost;  // what a script cannot give back
 
   if (IsClassName(file.Package))
@@ -133,8 +237,10 @@ ClassFacts ReadClassFacts(std::string_view text, int frameCount, Warnings& warni
   if (file.Lod) facts.Lod = LodText(*file.Lod);
   if (file.LodUnreadable) lost.push_back("level-of-detail setting");
   if (file.MeshScale) facts.Scale = ScaleValues(*file.MeshScale);
+  ReadOtherLines(file, facts, lost);
   ReadTextures(file, facts, lost, warnings);
   ReadSequences(file, frameCount, facts, lost, warnings);
+  ReadNotifies(file, facts, lost);
 
   if (!file.OtherCommands.empty())
     warnings.push_back("WARNING - Class-file lines that the converter does not write are left out: " +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,22 +17,29 @@
 // line per kind.
 using Warnings = std::vector<std::string>;
 
-// A sequence that a script gives back with #ANIM and #FPS.
+// A sequence that a script gives back with #ANIM, #FPS, #GROUP and #NOTIFY.
 struct ScriptSequence {
   std::string Name;
   int StartFrame = 0;
-  std::string Rate;  // the #FPS argument; empty for none
+  std::string Rate;                   // the #FPS argument; empty for none
+  std::string Group = {};             // the #GROUP argument; empty for none
+  std::vector<std::string> Notifies = {};  // the #NOTIFY arguments, in order
 };
 
-// What the model's class file says that a script can give back.
+// What the model's class file says that a script can give back: each
+// directive's argument, empty for none.
 struct ClassFacts {
   bool Found = false;
-  std::string Package, Parent;  // empty when it names none
-  std::string Lod;              // the #LOD argument; empty for none
+  std::string Package, Parent;
+  std::string Lod;
   bool ZeroTexture = false;     // the import line's " ZEROTEX=1"
+  std::string Origin, Import;   // #ORIGIN, #IMPORT
   std::vector<std::string> Textures;  // by slot; empty for none
+  std::map<long, std::string> TextureOptions;  // the #TEXTURE keys, by slot
+  std::vector<std::string> ExecLines, Properties;  // #EXEC, #PROPERTY
   std::vector<ScriptSequence> Sequences;  // in frame order
   std::optional<std::array<double, 3>> Scale;  // MESHMAP SCALE's X, Y and Z
+  std::optional<std::array<std::string, 3>> ScaleText;  // as #MESHSCALE gives it back, when it can
 };
 
 // The X, Y and Z values of a MESHMAP SCALE line, or of a vertex format's
@@ -40,7 +48,7 @@ std::array<double, 3> ScaleValues(const std::array<std::string, 3>& scale);
 
 // Reads the class file as the engine does, and warns of what a script
 // cannot give back. frameCount is the model's.
-ClassFacts ReadClassFacts(std::string_view text, int frameCount, Warnings& warnings);
+ClassFacts ReadClassFacts(std::string_view text, std::string_view modelName, int frameCount, Warnings& warnings);
 
 // The format of a model without vertices, which the aniv file cannot tell,
 // is the one whose scale the class file has.

@@ -49,14 +49,13 @@ static int Run(int argc, char** argv) {
   }
   if (argc - optind != 1) FatalError("give one model prefix (see --help)");
   const std::string prefix = argv[optind];
-  const size_t slash = prefix.find_last_of("/\\");
-  const std::string mesh = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string mesh = ModelName(prefix);
   if (folder.empty()) folder = prefix + "_lwo";
 
   const ModelBytes files = ReadModelFiles(prefix);
   Model model = ParseModel(files);
   Warnings warnings;
-  const ClassFacts facts = ReadClassFacts(ReadClassText(prefix), model.FrameCount, warnings);
+  const ClassFacts facts = ReadClassFacts(ReadClassText(prefix), mesh, model.FrameCount, warnings);
   ChooseFormatByScale(model, facts);
   CheckModel(files, model, facts, warnings);
   const std::vector<ObjectSurface> surfaces = PlanSurfaces(model, facts, warnings);

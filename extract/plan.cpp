@@ -35,8 +35,9 @@ static void CheckScale(const ClassFacts& facts, const VertexFormat& format, Warn
                        FormatScaleText(format) + ", which sets the model's size in the game");
     return;
   }
+  // A scale that #MESHSCALE carries comes back.
   const std::array<double, 3> ours = FormatScale(format), theirs = *facts.Scale;
-  if (ours == theirs) return;
+  if (facts.ScaleText || ours == theirs) return;
   std::string factors[3];
   for (int axis = 0; axis < 3; axis++) factors[axis] = FormatGeneral(ours[axis] / theirs[axis]);
   const std::string change = factors[0] == factors[1] && factors[1] == factors[2]

@@ -1,5 +1,6 @@
 // The conversion script that turns the objects back into the model, and the
 // command that runs it.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/core.h"
@@ -42,11 +43,22 @@ std::string BuildScript(const std::string& mesh, const Model& model, const Class
   if (!facts.Package.empty()) script += "#PACKAGE " + facts.Package + "\n";
   if (!facts.Parent.empty()) script += "#EXPANDS " + facts.Parent + "\n";
   if (!facts.Lod.empty()) script += "#LOD " + facts.Lod + "\n";
+  if (!facts.Origin.empty()) script += "#ORIGIN " + facts.Origin + "\n";
+  if (!facts.Import.empty()) script += "#IMPORT " + facts.Import + "\n";
+  const VertexFormat& format = *model.Format;
+  if (facts.ScaleText && !std::equal(facts.ScaleText->begin(), facts.ScaleText->end(), format.MeshScale))
+    script += "#MESHSCALE " + (*facts.ScaleText)[0] + " " + (*facts.ScaleText)[1] + " " + (*facts.ScaleText)[2] + "\n";
+  for (const auto& [slot, keys] : facts.TextureOptions) script += "#TEXTURE " + std::to_string(slot) + " " + keys + "\n";
+  for (const std::string& line : facts.ExecLines) script += "#EXEC " + line + "\n";
+  for (const std::string& line : facts.Properties) script += "#PROPERTY " + line + "\n";
   size_t next = 0;
   auto putSequences = [&](int frame) {
     for (; next < facts.Sequences.size() && facts.Sequences[next].StartFrame == frame; next++) {
-      script += "#ANIM " + facts.Sequences[next].Name + "\n";
-      if (!facts.Sequences[next].Rate.empty()) script += "#FPS " + facts.Sequences[next].Rate + "\n";
+      const ScriptSequence& sequence = facts.Sequences[next];
+      script += "#ANIM " + sequence.Name + "\n";
+      if (!sequence.Rate.empty()) script += "#FPS " + sequence.Rate + "\n";
+      if (!sequence.Group.empty()) script += "#GROUP " + sequence.Group + "\n";
+      for (const std::string& notify : sequence.Notifies) script += "#NOTIFY " + notify + "\n";
     }
   };
   for (int frame = 0; frame < model.FrameCount; frame++) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Warnings warnings;
-  const ClassFacts facts = ReadClassFacts(classText, model.FrameCount, warnings);
+  const ClassFacts facts = ReadClassFacts(classText, "m", model.FrameCount, warnings);
   ChooseFormatByScale(model, facts);
   CheckModel(files, model, facts, warnings);
   const std::vector<ObjectSurface> surfaces = PlanSurfaces(model, facts, warnings);

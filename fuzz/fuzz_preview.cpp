@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SplitPreviewInput(data, size, files, classText);
   try {
     const Model model = ParseModel(files);
-    MarkedSequences(ReadClassFile(classText), model.FrameCount);
+    MarkedSequences(ReadClassFile(classText, "m"), model.FrameCount);
   } catch (const RunError&) {
   }
   return 0;

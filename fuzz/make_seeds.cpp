@@ -185,6 +185,14 @@ int main(int argc, char** argv) {
       {"no_frames", "MDLFAB;only a comment\x1A" "a.lwo\n"},
       {"actor", "MDLFAB\n#PACKAGE MyGame\n#EXPANDS Pawn\n#SCALE 2.54\n#LOD 1 0\n#ANIM Walk\na.lwo\nb.lwo\n#LOD off\n"},
       {"bad_directives", "MDLFAB\n#SCALE 1e-300\n#LOD 255 65535\na.lwo\n#SCALE 2\n#PACKAGE 9\n"},
+      {"import_lines",
+       "MDLFAB\n#ORIGIN 0 0 0 0 64 0\n#IMPORT UNMIRROR=1 LODSET=2\n#MESHSCALE 0.1 0.1 0.2\n#TEXTURE 0 FLAGS=2\n"
+       "#TEXTURE 15\tMIPS=OFF\n#EXEC MESH IMPORT MESH=mL UNMIRROR=1\n#EXEC AUDIO IMPORT FILE=a.wav\n"
+       "#PROPERTY DrawScale=0.5\n#ANIM Fire\n#GROUP Attack\n#NOTIFY 0.5 PlayFiring\na.lwo\n#ANIM Idle\n"
+       "#NOTIFY 1 Done\nb.lwo\n"},
+      {"bad_import_lines",
+       "MDLFAB\n#GROUP A\n#ORIGIN 1 2\n#IMPORT MESH=m\n#TEXTURE 16 A=1\n#EXEC MESHMAP NEW MESHMAP=m\n"
+       "#PROPERTY Mesh=x\n#NOTIFY 2 F\n#MESHSCALE 0 1 1\na.lwo\n"},
   };
   for (const auto& [name, text] : scriptSeeds)
     WriteBytes(scripts + name + ".mfs", reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -222,7 +230,26 @@ int main(int argc, char** argv) {
       "#exec MESHMAP SCALE MESHMAP=m X=0.1 Y=0.1 Z=0.2\n"
       "#exec TEXTURE IMPORT NAME=a FILE=Textures\\C:a.b.pcx\n#exec MESHMAP SETTEXTURE NUM=16 TEXTURE=A\n"
       "defaultproperties\n{\nMesh=LodMesh'Pkg.m'\n}\n";
+  // A line of each kind that comes back as a directive, and some that cannot.
+  const std::string weapon =
+      "class m expands Weapon;\n"
+      "#exec MESH IMPORT MESH=m ANIVFILE=Models\\m_a.3d DATAFILE=Models\\m_d.3d X=0 UNMIRROR=1\n"
+      "#exec MESH ORIGIN MESH=m X=1.5 Y=-2 Z=0 YAW=64\n"
+      "#exec MESH SEQUENCE MESH=m SEQ=Fire STARTFRAME=0 NUMFRAMES=1 RATE=10 GROUP=Attack\n"
+      "#exec MESH SEQUENCE MESH=m SEQ=fire STARTFRAME=1 NUMFRAMES=1\n"
+      "#exec MESH NOTIFY MESH=m SEQ=FIRE TIME=0.5 FUNCTION=PlayFiring\n"
+      "#exec MESH NOTIFY MESH=m SEQ=Gone TIME=1e3 FUNCTION=No\n"
+      "#exec MESH IMPORT MESH=mL ANIVFILE=Models\\m_a.3d DATAFILE=Models\\m_d.3d UNMIRROR=1\n"
+      "#exec MESHMAP NEW MESHMAP=m MESH=m\n"
+      "#exec MESHMAP SCALE MESHMAP=m X=0.1 Y=+1 Z=0.2\n"
+      "#exec TEXTURE IMPORT NAME=Skin FILE=Textures\\skin.pcx GROUP=Skins FLAGS=2\n"
+      "#exec TEXTURE IMPORT NAME=skin FILE=Textures\\skin2.pcx LODSET=2\n"
+      "#exec TEXTURE IMPORT NAME=Spare FILE=Textures\\spare.pcx\n"
+      "#exec MESHMAP SETTEXTURE MESHMAP=m NUM=0 TEXTURE=Skin\n"
+      "#exec AUDIO IMPORT FILE=Sounds\\Fire.wav NAME=Fire\t\x80\n"
+      "defaultproperties\n{\n\tDrawScale=0.5\n\t// off\n\tbMeshEnviroMap=True\n\tCollisionRadius=9\n}\n";
   const std::vector<std::pair<const char*, std::string>> extractSeeds = {
+      {"weapon", PreviewInput(data, TetrahedronAniv(false), weapon)},
       {"actor", PreviewInput(data, TetrahedronAniv(true), actor)},
       {"other_tool", PreviewInput(data, TetrahedronAniv(false), other)},
       {"no_vertices", PreviewInput(DataFile({}, 0), Le16({3, 0}), actor)},

@@ -74,7 +74,7 @@ static int Run(int argc, char** argv) {
   if (output.empty()) output = prefix + "_preview.png";
 
   const Model model = ReadModel(prefix);
-  const std::vector<ClassSequence> sequences = MarkedSequences(ReadClassFile(ReadClassText(prefix)), model.FrameCount);
+  const std::vector<ClassSequence> sequences = MarkedSequences(ReadClassFile(ReadClassText(prefix), ModelName(prefix)), model.FrameCount);
   std::vector<int> frames = ChooseFrames(model.FrameCount, sequences, options.Every);
   SheetLayout layout = LayOutSheet(static_cast<int>(frames.size()), options);
   if (static_cast<long long>(layout.Width) * layout.Height > MaxSheetPixels)

@@ -14,12 +14,14 @@ namespace {
 constexpr size_t NameField = 16;  // the converter pads names to 16 characters
 
 // A line of a class file. Command is a directive's first two words in
-// upper case, one blank apart ("MESH SEQUENCE"), and Rest what follows
-// them; Command is empty for any other line.
+// upper case, one blank apart ("MESH SEQUENCE"), Rest what follows them, and
+// Directive all that follows the "#exec" or "#forceexec"; Command is empty
+// for any other line.
 struct ClassLine {
   std::string_view Text;  // without its line end
   std::string Command;
   std::string_view Rest;
+  std::string_view Directive;
 };
 
 std::string_view SkipSpace(std::string_view text) {
@@ -45,8 +47,9 @@ std::vector<ClassLine> ReadClassLines(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string_view rest = SkipSpace(line);
     const std::string exec = UpperCase(TakeWord(rest));
-    ClassLine read = {line, "", ""};
+    ClassLine read = {line, "", "", ""};
     if (exec == "#EXEC" || exec == "#FORCEEXEC") {
+      read.Directive = TrimBlanksAndTabs(rest);
       const std::string first = UpperCase(TakeWord(rest));
       read.Command = first + " " + UpperCase(TakeWord(rest));
       read.Rest = rest;
@@ -56,10 +59,15 @@ std::vector<ClassLine> ReadClassLines(std::string_view text) {
   return lines;
 }
 
-using Parameters = std::vector<std::pair<std::string, std::string_view>>;
+// A KEY=value parameter: the key in upper case and as written, and the value.
+struct Parameter {
+  std::string Key;
+  std::string_view Written, Value;
+};
+using Parameters = std::vector<Parameter>;
 
-// The KEY=value parameters of a directive's rest, keys in upper case. A
-// value runs to the blanks before the next key, so a name may hold blanks.
+// The KEY=value parameters of a directive's rest. A value runs to the
+// blanks before the next key, so a name may hold blanks.
 Parameters ReadParameters(std::string_view text) {
   Parameters parameters;
   for (size_t i = 0; i < text.size(); i++) {
@@ -68,23 +76,35 @@ Parameters ReadParameters(std::string_view text) {
     while (end < text.size() && (isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) end++;
     if (end == i || end == text.size() || text[end] != '=') continue;
     if (!parameters.empty()) {
-      std::string_view& previous = parameters.back().second;
+      std::string_view& previous = parameters.back().Value;
       previous = previous.substr(0, text.data() + i - previous.data());
     }
-    parameters.push_back({UpperCase(text.substr(i, end - i)), text.substr(end + 1)});
+    parameters.push_back({UpperCase(text.substr(i, end - i)), text.substr(i, end - i), text.substr(end + 1)});
     i = end;
   }
-  for (auto& parameter : parameters) {
-    std::string_view& value = parameter.second;
+  for (Parameter& parameter : parameters) {
+    std::string_view& value = parameter.Value;
     while (!value.empty() && IsSpace(value.back())) value.remove_suffix(1);
   }
   return parameters;
 }
 
-std::optional<std::string_view> Parameter(const Parameters& parameters, std::string_view key) {
-  for (const auto& [name, value] : parameters)
-    if (name == key) return value;
+std::optional<std::string_view> Find(const Parameters& parameters, std::string_view key) {
+  for (const Parameter& parameter : parameters)
+    if (parameter.Key == key) return parameter.Value;
   return std::nullopt;
+}
+
+// The parameters besides those that drop says the converter writes, as
+// KEY=value apart by single blanks.
+std::string OtherKeys(const Parameters& parameters, bool (*drop)(std::string_view)) {
+  std::string keys;
+  for (const Parameter& parameter : parameters) {
+    if (drop(parameter.Key)) continue;
+    if (!keys.empty()) keys += ' ';
+    keys.append(parameter.Written).append("=").append(parameter.Value);
+  }
+  return keys;
 }
 
 // Frame numbers as the converter writes them: up to nine digits.
@@ -112,11 +132,12 @@ ClassSequence ReadSequence(std::string_view rest) {
     parameters = ReadParameters(rest.substr(start + 1));
   } else {
     parameters = ReadParameters(rest);
-    sequence.Name = Parameter(parameters, "SEQ").value_or("");
+    sequence.Name = Find(parameters, "SEQ").value_or("");
   }
-  if (auto start = Parameter(parameters, "STARTFRAME")) sequence.StartFrame = ReadCount(*start).value_or(0);
-  if (auto count = Parameter(parameters, "NUMFRAMES")) sequence.FrameCount = ReadCount(*count).value_or(0);
-  if (auto rate = Parameter(parameters, "RATE")) sequence.Rate = static_cast<float>(strtod(std::string(*rate).c_str(), nullptr));
+  if (auto start = Find(parameters, "STARTFRAME")) sequence.StartFrame = ReadCount(*start).value_or(0);
+  if (auto count = Find(parameters, "NUMFRAMES")) sequence.FrameCount = ReadCount(*count).value_or(0);
+  if (auto rate = Find(parameters, "RATE")) sequence.Rate = static_cast<float>(strtod(std::string(*rate).c_str(), nullptr));
+  sequence.Group = Find(parameters, "GROUP").value_or("");
   return sequence;
 }
 
@@ -148,9 +169,9 @@ void ReadDeclaration(std::string_view text, ClassFile& file) {
 
 // MLOD=0, or LODSTYLE with or without LODFRAME, as the converter writes them.
 void ReadLevelOfDetail(const Parameters& import, ClassFile& file) {
-  auto off = Parameter(import, "MLOD");
-  auto style = Parameter(import, "LODSTYLE");
-  auto frame = Parameter(import, "LODFRAME");
+  auto off = Find(import, "MLOD");
+  auto style = Find(import, "LODSTYLE");
+  auto frame = Find(import, "LODFRAME");
   if (off && *off == "0") {
     file.Lod = LodSetting{true, 0, std::nullopt};
   } else if (style) {
@@ -173,66 +194,184 @@ std::string TextureName(std::string_view file) {
   return std::string(file);
 }
 
+// Where the default properties are, line by line: after "defaultproperties",
+// between "{" and "}".
+class PropertyBlock {
+ public:
+  // The line's property, if it is one.
+  std::optional<std::string_view> Take(std::string_view text) {
+    const std::string_view line = TrimBlanksAndTabs(text);
+    if (state_ == Inside && line.starts_with("}")) state_ = After;
+    if (state_ == Inside && !line.empty() && !line.starts_with("//")) return line;
+    if (state_ == Named && line.starts_with("{")) state_ = Inside;
+    if (state_ == Before && UpperCase(line) == "DEFAULTPROPERTIES") state_ = Named;
+    return std::nullopt;
+  }
+
+ private:
+  enum { Before, Named, Inside, After } state_ = Before;
+};
+
+// The lines of the mesh that its import line names, in the converter's own
+// commands, read into the value; any other directive is kept as a line.
+class MeshLines {
+ public:
+  MeshLines(const std::vector<ClassLine>& lines, std::string_view modelName, ClassFile& file)
+      : lines_(lines), file_(file) {
+    // The last import line of the model's own name names the mesh, or else
+    // the last import line: a file may import a twin of the mesh after it.
+    std::optional<size_t> named;
+    for (size_t i = 0; i < lines.size(); i++) {
+      if (lines[i].Command != "MESH IMPORT") continue;
+      import_ = i;
+      if (UpperCase(Find(ReadParameters(lines[i].Rest), "MESH").value_or("")) == UpperCase(modelName)) named = i;
+    }
+    if (named) import_ = named;
+    if (import_) mesh_ = UpperCase(Find(ReadParameters(lines[*import_].Rest), "MESH").value_or(""));
+    // The texture imports that the mesh's slots use, wherever they stand.
+    for (const ClassLine& line : lines) {
+      if (line.Command != "MESHMAP SETTEXTURE") continue;
+      const Parameters parameters = ReadParameters(line.Rest);
+      if (!Owns(parameters)) continue;
+      auto slot = Find(parameters, "NUM");
+      auto texture = Find(parameters, "TEXTURE");
+      std::optional<long> number = slot ? ReadCount(*slot) : std::nullopt;
+      if (number && texture) slotTextures_[*number] = UpperCase(*texture);
+    }
+    for (const auto& [slot, name] : slotTextures_) imports_[name];
+  }
+
+  void Read() {
+    std::vector<ClassSequence> sequences;
+    std::set<std::string> leftOut;
+    PropertyBlock properties;
+    for (size_t i = 0; i < lines_.size(); i++) {
+      const ClassLine& line = lines_[i];
+      if (line.Command.empty()) {
+        ReadDeclaration(line.Text, file_);
+        if (std::optional<std::string_view> property = properties.Take(line.Text))
+          if (!IsConverterProperty(TrimBlanksAndTabs(property->substr(0, property->find('=')))))
+            file_.Properties.emplace_back(*property);
+        continue;
+      }
+      if (i == import_) {
+        ReadImport(ReadParameters(line.Rest));
+      } else if (line.Command == "MESH SEQUENCE" && Owns(ReadParameters(line.Rest))) {
+        sequences.push_back(ReadSequence(line.Rest));
+      } else if (!TakeOwn(line) && !TakeTextureImport(line)) {
+        if (IsMeshCommand(line.Command) && Owns(ReadParameters(line.Rest))) {
+          if (leftOut.insert(line.Command).second) file_.OtherCommands.push_back(line.Command);
+        } else {
+          file_.ExecLines.emplace_back(line.Directive);
+        }
+      }
+    }
+    // The converter's own All and Still are left out where they open the list.
+    auto named = [&](size_t i, const char* name) { return i < sequences.size() && UpperCase(sequences[i].Name) == name; };
+    const size_t skipped = named(0, "ALL") ? (named(1, "STILL") ? 2 : 1) : 0;
+    sequences.erase(sequences.begin(), sequences.begin() + skipped);
+    file_.Sequences = std::move(sequences);
+    ReadTextures();
+  }
+
+ private:
+  // A line of the mesh: one that names it, as mesh or map, in any case; in
+  // a file without an import line, every line.
+  bool Owns(const Parameters& parameters) const {
+    if (!import_) return true;
+    for (const char* key : {"MESH", "MESHMAP"})
+      if (auto value = Find(parameters, key); value && UpperCase(*value) == mesh_) return true;
+    return false;
+  }
+
+  void ReadImport(const Parameters& import) {
+    file_.Mesh = Find(import, "MESH").value_or("");
+    auto zeroTexture = Find(import, "ZEROTEX");
+    file_.ZeroTexture = zeroTexture && *zeroTexture == "1";
+    ReadLevelOfDetail(import, file_);
+    file_.ImportOptions = OtherKeys(import, IsConverterImportKey);
+  }
+
+  // The mesh's origin, notifications, scale and texture slots; false for
+  // any other line.
+  bool TakeOwn(const ClassLine& line) {
+    const Parameters parameters = ReadParameters(line.Rest);
+    if (!Owns(parameters)) return false;
+    auto values = [&](std::initializer_list<const char*> keys) {
+      std::vector<std::string> read;
+      for (const char* key : keys) read.emplace_back(Find(parameters, key).value_or(""));
+      return read;
+    };
+    if (line.Command == "MESH ORIGIN") {
+      const auto read = values({"X", "Y", "Z", "PITCH", "YAW", "ROLL"});
+      file_.Origin.emplace();
+      std::copy(read.begin(), read.end(), file_.Origin->begin());
+    } else if (line.Command == "MESH NOTIFY") {
+      const auto read = values({"SEQ", "TIME", "FUNCTION"});
+      file_.Notifies.push_back({read[0], read[1], read[2]});
+    } else if (line.Command == "MESHMAP SCALE") {
+      const auto read = values({"X", "Y", "Z"});
+      file_.MeshScale.emplace();
+      std::copy(read.begin(), read.end(), file_.MeshScale->begin());
+    } else {
+      return line.Command == "MESHMAP SETTEXTURE";
+    }
+    return true;
+  }
+
+  // A texture import of a name that the mesh's slots use.
+  bool TakeTextureImport(const ClassLine& line) {
+    if (line.Command != "TEXTURE IMPORT") return false;
+    Parameters parameters = ReadParameters(line.Rest);
+    auto name = Find(parameters, "NAME");
+    if (!name) return false;
+    auto imports = imports_.find(UpperCase(*name));
+    if (imports == imports_.end()) return false;
+    imports->second.push_back(std::move(parameters));
+    return true;
+  }
+
+  // Each slot's texture comes from the last import of its name with a file;
+  // the other imports of that name give only their keys.
+  void ReadTextures() {
+    for (const auto& [slot, name] : slotTextures_) {
+      const std::vector<Parameters>& imports = imports_.at(name);
+      auto last = std::find_if(imports.rbegin(), imports.rend(), [](const Parameters& p) { return Find(p, "FILE"); });
+      if (last == imports.rend()) continue;
+      ClassTexture texture{TextureName(*Find(*last, "FILE")), OtherKeys(*last, IsConverterTextureKey)};
+      if (texture.Name.empty()) continue;
+      for (const Parameters& other : imports) {
+        const std::string keys = OtherKeys(other, IsConverterTextureKey);
+        if (&other != &*last && !keys.empty()) texture.OtherImportKeys.push_back(keys);
+      }
+      file_.Textures[slot] = std::move(texture);
+    }
+  }
+
+  const std::vector<ClassLine>& lines_;
+  ClassFile& file_;
+  std::optional<size_t> import_;
+  std::string mesh_;                                   // upper case
+  std::map<long, std::string> slotTextures_;           // the upper-case texture name set for a slot
+  std::map<std::string, std::vector<Parameters>> imports_;  // by upper-case name: the imports of each
+};
+
 }  // namespace
 
-ClassFile ReadClassFile(std::string_view text) {
+ClassFile ReadClassFile(std::string_view text, std::string_view modelName) {
   ClassFile file;
-  Parameters import;
-  std::vector<ClassSequence> sequences;
-  std::map<std::string, std::string_view> textureFiles;  // by upper-case name; the last import counts
-  std::map<long, std::string_view> slotTextures;          // the texture name set for a slot
-  std::set<std::string> otherCommands;
-  for (const ClassLine& line : ReadClassLines(text)) {
-    if (line.Command.empty()) {
-      ReadDeclaration(line.Text, file);
-      continue;
-    }
-    if (line.Command == "MESH SEQUENCE") {
-      sequences.push_back(ReadSequence(line.Rest));
-      continue;
-    }
-    const Parameters parameters = ReadParameters(line.Rest);
-    if (line.Command == "MESH IMPORT") {
-      import = parameters;
-    } else if (line.Command == "MESHMAP SCALE") {
-      std::array<std::string, 3>& scale = file.MeshScale.emplace();
-      const char* axes[] = {"X", "Y", "Z"};
-      for (int axis = 0; axis < 3; axis++) scale[axis] = Parameter(parameters, axes[axis]).value_or("");
-    } else if (line.Command == "TEXTURE IMPORT") {
-      auto name = Parameter(parameters, "NAME");
-      auto path = Parameter(parameters, "FILE");
-      if (name && path) textureFiles[UpperCase(*name)] = *path;
-    } else if (line.Command == "MESHMAP SETTEXTURE") {
-      auto slot = Parameter(parameters, "NUM");
-      auto texture = Parameter(parameters, "TEXTURE");
-      std::optional<long> number = slot ? ReadCount(*slot) : std::nullopt;
-      if (number && texture) slotTextures[*number] = *texture;
-    } else if (otherCommands.insert(line.Command).second) {
-      file.OtherCommands.push_back(line.Command);
-    }
-  }
-
-  file.Mesh = Parameter(import, "MESH").value_or("");
-  auto zeroTexture = Parameter(import, "ZEROTEX");
-  file.ZeroTexture = zeroTexture && *zeroTexture == "1";
-  ReadLevelOfDetail(import, file);
-  auto named = [&](size_t i, const char* name) { return i < sequences.size() && UpperCase(sequences[i].Name) == name; };
-  const size_t skipped = named(0, "ALL") ? (named(1, "STILL") ? 2 : 1) : 0;
-  sequences.erase(sequences.begin(), sequences.begin() + skipped);
-  file.Sequences = std::move(sequences);
-  for (const auto& [slot, texture] : slotTextures) {
-    auto path = textureFiles.find(UpperCase(texture));
-    if (path == textureFiles.end()) continue;
-    std::string name = TextureName(path->second);
-    if (!name.empty()) file.Textures[slot] = name;
-  }
+  const std::vector<ClassLine> lines = ReadClassLines(text);
+  MeshLines(lines, modelName, file).Read();
   return file;
 }
 
-std::string ReadClassText(const std::string& prefix) {
+std::string ModelName(const std::string& prefix) {
   size_t slash = prefix.find_last_of("/\\");
-  std::string mesh = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+  return prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+std::string ReadClassText(const std::string& prefix) {
   std::optional<std::string> text = ReadWholeFile(prefix + ".uc");
-  if (!text) text = ReadWholeFile(mesh + ".uc");
+  if (!text) text = ReadWholeFile(ModelName(prefix) + ".uc");
   return text.value_or("");
 }

@@ -25,19 +25,28 @@ ClassFile MakeClassFile(const Conversion& conversion) {
   file.Parent = script.Parent;
   file.ZeroTexture = surfaces.SurfaceCount <= 1;
   file.Lod = script.Lod;
+  file.ImportOptions = script.ImportOptions;
+  file.Origin = script.Origin;
   file.FrameCount = conversion.Aniv.NumFrames;
   file.Sequences = script.Sequences;
+  file.Notifies = script.Notifies;
   for (size_t i = 0; i < file.Sequences.size(); i++) {
     const long end = i + 1 < file.Sequences.size() ? file.Sequences[i + 1].StartFrame : file.FrameCount;
     file.Sequences[i].FrameCount = end - file.Sequences[i].StartFrame;
   }
-  file.MeshScale = {format.MeshScale[0], format.MeshScale[1], format.MeshScale[2]};
+  file.MeshScale = script.MeshScale.value_or(std::array<std::string, 3>{format.MeshScale[0], format.MeshScale[1],
+                                                                          format.MeshScale[2]});
   // A surface without a texture name imports nothing: no file could be
   // opened for it, and the engine's build would stop.
-  for (int i = 0; i < surfaces.SurfaceCount; i++)
-    if (surfaces.TextureNames[i] && !surfaces.TextureNames[i]->empty()) file.Textures[i] = *surfaces.TextureNames[i];
+  for (int i = 0; i < surfaces.SurfaceCount; i++) {
+    if (!surfaces.TextureNames[i] || surfaces.TextureNames[i]->empty()) continue;
+    auto options = script.TextureOptions.find(i);
+    file.Textures[i] = {*surfaces.TextureNames[i], options == script.TextureOptions.end() ? "" : options->second};
+  }
+  file.ExecLines = script.ExecLines;
   file.CollisionHeight = GetCollisionHeight(conversion.Bounds);
   file.CollisionRadius = GetCollisionRadius(conversion.Bounds);
+  file.Properties = script.Properties;
   return file;
 }
 

@@ -154,7 +154,7 @@ void ConvertFrames(ScriptFile& script, Conversion& conversion) {
     const char* line = text.c_str();
     if (line[0] == '\0' || line[0] == ';') continue;
     if (line[0] == '#') {
-      ApplyDirective(line, conversion.Aniv.NumFrames, conversion.Script, conversion.Report);
+      ApplyDirective(line, conversion.Aniv.NumFrames, conversion.Names.MeshName, conversion.Script, conversion.Report);
       continue;
     }
     conversion.Script.ObjectLineRead = true;
@@ -189,9 +189,11 @@ bool Finish(Conversion& conversion) {
          conversion.Data.NumPolys);
   PrintBoundingBox(conversion.Bounds, report);
   CheckLodFrame(conversion.Script.Lod, aniv.NumFrames, report);
+  const ClassFile classFile = MakeClassFile(conversion);
+  CheckTextureOptions(classFile, conversion.Script, report);
   // Written before the verdict, so that a class file that cannot be written
   // never follows a "Success!".
-  WriteClassFile(MakeClassFile(conversion));
+  WriteClassFile(classFile);
   report.PrintWarningSummary();
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,15 +45,22 @@ struct ScriptSettings {
   std::string Package = "Tavrin";
   std::string Parent = "Decoration";
   std::optional<LodSetting> Lod;
-  // #ANIM and #FPS, in order; their lengths are known at the end.
+  // #ANIM, #FPS and #GROUP, in order; their lengths are known at the end.
   std::vector<ClassSequence> Sequences;
+  std::optional<std::array<std::string, 6>> Origin;     // #ORIGIN
+  std::string ImportOptions;                            // #IMPORT
+  std::optional<std::array<std::string, 3>> MeshScale;  // #MESHSCALE
+  std::map<int, std::string> TextureOptions;            // #TEXTURE, by slot
+  std::vector<ClassNotify> Notifies;                    // #NOTIFY
+  std::vector<std::string> ExecLines;                   // #EXEC
+  std::vector<std::string> Properties;                  // #PROPERTY
   bool ObjectLineRead = false;  // #SCALE must come before the first object line
 };
 
 // Applies one '#' line of the script: #ANIM and #FPS to the sequences, where
 // numFrames is the number of frames converted so far, and the others to the
-// settings. A bad one stops the run.
-void ApplyDirective(const char* line, int numFrames, ScriptSettings& script, Report& report);
+// settings; mesh is the mesh's name. A bad one stops the run.
+void ApplyDirective(const char* line, int numFrames, const std::string& mesh, ScriptSettings& script, Report& report);
 
 // One conversion, from the script's first line to the class file: made by
 // ConvertScript, and handed to the stages that read or change it.
@@ -138,3 +146,5 @@ void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::array<int, MaxS
 void PrintBoundingBox(const ModelBounds& bounds, Report& report);
 // Warns when the LOD frame lies at or beyond the model's last frame.
 void CheckLodFrame(const std::optional<LodSetting>& lod, int numFrames, Report& report);
+// Warns of each slot that #TEXTURE gives options but that imports no texture.
+void CheckTextureOptions(const ClassFile& file, const ScriptSettings& script, Report& report);

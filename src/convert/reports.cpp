@@ -46,3 +46,8 @@ void CheckLodFrame(const std::optional<LodSetting>& lod, int numFrames, Report& 
   if (!lod || !lod->Frame || *lod->Frame < numFrames) return;
   report.Warn("    WARNING - LOD frame %d is beyond the last frame!\n", *lod->Frame);
 }
+
+void CheckTextureOptions(const ClassFile& file, const ScriptSettings& script, Report& report) {
+  for (const auto& [slot, options] : script.TextureOptions)
+    if (!file.Textures.count(slot)) report.Warn("    WARNING - #TEXTURE %d names a surface without an image!\n", slot);
+}

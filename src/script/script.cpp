@@ -1,6 +1,8 @@
 // Names, numbers and directive arguments as a script gives them.
 #include "script/script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "core/core.h"
@@ -44,4 +46,78 @@ std::optional<LodSetting> ReadLod(std::string_view text) {
   std::optional<long> frame = ReadWholeNumber(text.substr(next), 65535);
   if (!frame) return std::nullopt;
   return LodSetting{false, static_cast<int>(*style), static_cast<int>(*frame)};
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && IsBlankOrTab(text[i])) i++;
+    size_t end = i;
+    while (end < text.size() && !IsBlankOrTab(text[end])) end++;
+    if (end > i) words.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+bool IsScriptNumber(std::string_view text) {
+  if (text.empty() || text.size() > 31) return false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') i++;
+    return i > start;
+  };
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == '.') {
+    i++;
+    if (!digits()) return false;
+  }
+  return i == text.size();
+}
+
+static bool IsPrintable(char c, bool blankToo) {
+  return c > ' ' ? c <= '~' : blankToo && c == ' ';
+}
+
+bool IsScriptText(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsPrintable(c, true); });
+}
+
+std::optional<std::vector<std::string_view>> ReadKeys(std::string_view text) {
+  std::vector<std::string_view> keys;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    const size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0 || equals + 1 == word.size()) return std::nullopt;
+    for (size_t i = 0; i < word.size(); i++) {
+      const char c = word[i];
+      const bool keyCharacter = isalnum(static_cast<unsigned char>(c)) || c == '_';
+      if (i < equals ? !keyCharacter : i > equals && !IsPrintable(c, false)) return std::nullopt;
+    }
+    keys.push_back(word.substr(0, equals));
+    if (end == text.size()) return keys;
+    start = end + 1;
+  }
+}
+
+bool IsMeshOwnCommand(std::string_view text, std::string_view mesh) {
+  const std::vector<std::string_view> words = Words(text);
+  if (words.size() < 3 || !IsMeshCommand(std::string(words[0]) + " " + std::string(words[1]))) return false;
+  const bool textureImport = UpperCase(words[0]) == "TEXTURE";
+  const std::string upperMesh = UpperCase(mesh);
+  for (size_t i = 2; i < words.size(); i++) {
+    const std::string word = UpperCase(words[i]);
+    if (word == "MESH=" + upperMesh || word == "MESHMAP=" + upperMesh) return true;
+    const std::string prefix = "NAME=" + upperMesh + "TEX";
+    if (textureImport && word.size() > prefix.size() && word.starts_with(prefix) &&
+        word.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+std::string_view PropertyKey(std::string_view text) {
+  return TrimBlanksAndTabs(text.substr(0, text.find('=')));
 }

@@ -201,3 +201,71 @@ TEST(Directives, ScaledOverflowIsWarnedOnTheScaledPoints) {
   EXPECT_EQ(shrunk.Run.Out.find(overflow), std::string::npos) << shrunk.Run.Out;
   EXPECT_EQ(ReadFile(shrunk.Dir / "s_a.3d").substr(VertexAt(0), HighVertexBytes), Le16({0, 0, 19200, 0}));
 }
+
+// The directives of the engine's other import lines, each where the class
+// file holds it.
+TEST(Directives, EveryImportLineFromTheScript) {
+  Scripted s({"#ORIGIN 0 0 0 0 64 0", "#IMPORT UNMIRROR=1", "#MESHSCALE 0.5 0.5 1", "#TEXTURE 1 FLAGS=2",
+              "#TEXTURE 5\tLODSET=2", "#EXEC MESH ORIGIN MESH=Twin YAW=64", "#PROPERTY DrawScale=0.5", "#ANIM Fire",
+              "#FPS 15", "#GROUP Attack", "#NOTIFY 0.5 PlayFire", "a.lwo", "#ANIM Idle", "#NOTIFY 0 Breathe", "a.lwo",
+              "#EXEC OBJ LOAD FILE=Sounds.uax", "#PROPERTY AmbientGlow=64"});
+  ASSERT_EQ(s.Run.Status, 0) << s.Run.Out;
+  EXPECT_EQ(s.ClassFile(),
+            "//=============================================================================\r\n"
+            "// s.\r\n"
+            "//=============================================================================\r\n"
+            "class s expands Decoration;\r\n"
+            "\r\n"
+            "#forceexec MESH IMPORT MESH=s ANIVFILE=Models\\s_a.3d DATAFILE=Models\\s_d.3d UNMIRROR=1\r\n"
+            "#forceexec MESH ORIGIN MESH=s X=0 Y=0 Z=0 PITCH=0 YAW=64 ROLL=0\r\n"
+            "\r\n"
+            "#forceexec MESH SEQUENCE MESH=s                SEQ=All              STARTFRAME=0   NUMFRAMES=2\r\n"
+            "#forceexec MESH SEQUENCE MESH=s                SEQ=Still            STARTFRAME=0   NUMFRAMES=1\r\n"
+            "#forceexec MESH SEQUENCE MESH=s                SEQ=Fire             STARTFRAME=0   NUMFRAMES=1   RATE=15 "
+            "GROUP=Attack\r\n"
+            "#forceexec MESH SEQUENCE MESH=s                SEQ=Idle             STARTFRAME=1   NUMFRAMES=1  \r\n"
+            "#forceexec MESH NOTIFY MESH=s SEQ=Fire TIME=0.5 FUNCTION=PlayFire\r\n"
+            "#forceexec MESH NOTIFY MESH=s SEQ=Idle TIME=0 FUNCTION=Breathe\r\n"
+            "\r\n"
+            "#forceexec MESHMAP SCALE MESHMAP=s X=0.5 Y=0.5 Z=1\r\n"
+            "#forceexec TEXTURE IMPORT NAME=sTex0  FILE=Models\\CrateSide.pcx GROUP=Skins\r\n"
+            "#forceexec TEXTURE IMPORT NAME=sTex1  FILE=Models\\CrateTop.pcx GROUP=Skins FLAGS=2\r\n"
+            "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=0  TEXTURE=sTex0\r\n"
+            "#forceexec MESHMAP SETTEXTURE MESHMAP=s NUM=1  TEXTURE=sTex1\r\n"
+            "#forceexec MESH ORIGIN MESH=Twin YAW=64\r\n"
+            "#forceexec OBJ LOAD FILE=Sounds.uax\r\n"
+            "\r\n"
+            "defaultproperties\r\n"
+            "{\r\n"
+            "\tbStatic=False\r\n"
+            "\tClass=Tavrin.s\r\n"
+            "\tMesh=Tavrin.s\r\n"
+            "\tDrawType=DT_Mesh\r\n"
+            "\tCollisionHeight=+00008.000000\r\n"
+            "\tCollisionRadius=+00008.000000\r\n"
+            "\tDrawScale=0.5\r\n"
+            "\tAmbientGlow=64\r\n"
+            "}\r\n");
+  // A slot without an import line is warned of, after the bounds.
+  EXPECT_TRUE(s.Run.Out.ends_with("    WARNING - Model not centered!\n"
+                                  "    WARNING - #TEXTURE 5 names a surface without an image!\n\n2 WARNINGS!\n"))
+      << s.Run.Out;
+}
+
+TEST(Directives, BadImportLineDirectivesStopTheRun) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"#GROUP Attack", "a.lwo"}, "#GROUP must follow an #ANIM line!\n"},
+      {{"#ANIM Fire", "#NOTIFY 2 Fire", "a.lwo"}, "Invalid notify in script!\n"},
+      {{"a.lwo", "#EXEC MESH SEQUENCE MESH=s SEQ=x"}, "Invalid exec line in script!\n"},
+  };
+  for (const auto& [lines, message] : cases) {
+    Scripted s(lines);
+    EXPECT_TRUE(s.Run.Out.ends_with(message + "\n")) << s.Run.Out;
+    EXPECT_EQ(s.Run.Status, 255);
+    EXPECT_FALSE(fs::exists(s.Dir / "s.uc"));
+  }
+  // Without these directives the class file is as it always was: no warning
+  // of a texture for a run without frames either.
+  Scripted none({"#TEXTURE 5 A=1"});
+  EXPECT_EQ(none.Run.Out.find("#TEXTURE"), std::string::npos) << none.Run.Out;
+}

@@ -134,15 +134,21 @@ static std::vector<lwob::Bytes> SplitFrames() {
   return frames;
 }
 
+// Converts the tagged frames by the script, then round-trips the model,
+// which must come back without a warning; returns the script extracted.
+static std::string TaggedScriptBack(const std::vector<std::string>& script, const std::vector<std::string>& options) {
+  TempDir dir;
+  LayOutObjects(dir, TaggedFrames(), options);
+  WriteFile(dir / "s.mfs", Script(script));
+  EXPECT_EQ(RunMdlfab(dir, With(options, "s.mfs")).Status, 0);
+  RunResult run = ExpectRoundTrip(dir, "s", options);
+  EXPECT_EQ(run.Out.find("WARNING"), std::string::npos) << run.Out;
+  return ReadFile(dir / "back/s.mfs");
+}
+
 TEST(Extract, SurfacesSequencesAndSplitPolygonsComeBack) {
   for (const auto& options : BothFormats) {
-    TempDir tagged;
-    LayOutObjects(tagged, TaggedFrames(), options);
-    WriteFile(tagged / "s.mfs", Script(TaggedScript));
-    ASSERT_EQ(RunMdlfab(tagged, With(options, "s.mfs")).Status, 0);
-    RunResult run = ExpectRoundTrip(tagged, "s", options);
-    EXPECT_EQ(run.Out.find("WARNING"), std::string::npos) << run.Out;
-    EXPECT_EQ(ReadFile(tagged / "back/s.mfs"),
+    EXPECT_EQ(TaggedScriptBack(TaggedScript, options),
               "MDLFAB\n; Written by mdlfab-extract. Object paths are relative to the directory mdlfab runs in.\n"
               "#PACKAGE MyGame\n#EXPANDS Pawn\n#LOD 2 1\n"
               "#ANIM  Lead blank\n#FPS 0.1\ns_0000.lwo\n"
@@ -156,6 +162,49 @@ TEST(Extract, SurfacesSequencesAndSplitPolygonsComeBack) {
     WriteFile(split / "s.mfs", Script({"#LOD off", "a.lwo", "b.lwo"}));
     ASSERT_EQ(RunMdlfab(split, With(splitting, "s.mfs")).Status, 0);
     ExpectRoundTrip(split, "s", splitting);
+  }
+}
+
+// Every directive of the class file's import lines, in the order the
+// extractor writes them. The class file cannot tell which of two sequences
+// of one name a notify belongs to: the first that does not come before the
+// previous notify's, or else the last.
+static const std::vector<std::string> ImportScript = {
+    "#PACKAGE MyGame",
+    "#EXPANDS Decoration",
+    "#ORIGIN -12.5 0 3 0 64 255",
+    "#IMPORT UNMIRROR=1 lodset=2",
+    "#MESHSCALE 0.5 0.25 1.0",
+    "#TEXTURE 0 FLAGS=2 LODSET=2",
+    "#TEXTURE 3 MIPS=OFF",
+    "#EXEC MESH IMPORT MESH=sL ANIVFILE=Models\\s_a.3d DATAFILE=Models\\s_d.3d UNMIRROR=1",
+    "#EXEC TEXTURE IMPORT NAME=Spare FILE=Models\\Spare Skin.pcx GROUP=Skins",
+    "#PROPERTY DrawScale=0.5",
+    "#PROPERTY Skin=Texture'MyGame.Spare'",
+    "#ANIM Fire",
+    "#FPS 10",
+    "#GROUP Attack",
+    "#NOTIFY 0.5 PlayFiring",
+    "#NOTIFY 0 Click",
+    "a.lwo",
+    "b.lwo",
+    "#ANIM Idle",
+    "#GROUP Waiting",
+    "#NOTIFY 1 Done",
+    "c.lwo",
+    "#ANIM Fire",
+    "#NOTIFY 0.75 Again",
+    "d.lwo",
+};
+
+TEST(Extract, EveryImportLineComesBack) {
+  for (const auto& options : BothFormats) {
+    std::string script = "MDLFAB\n; Written by mdlfab-extract. Object paths are relative to the directory mdlfab runs in.\n";
+    for (const std::string& line : ImportScript) {
+      const std::string object = line.ends_with(".lwo") ? "s_000" + std::to_string(line[0] - 'a') + ".lwo" : line;
+      script += object + "\n";
+    }
+    EXPECT_EQ(TaggedScriptBack(ImportScript, options), script);
   }
 }
 
@@ -205,8 +254,8 @@ TEST(Extract, FormatOfAModelWithoutVerticesComesFromItsScale) {
 }
 
 // A class file written by hand or by another tool: keywords in any case,
-// lines the converter does not write, a texture imported twice, sequences
-// out of order and apart, and another scale.
+// an origin and import keys, the mesh's own map, a texture imported twice,
+// sequences out of order and apart, and another scale.
 TEST(Extract, ClassFileOfAnotherToolIsReadAsTheEngineReadsIt) {
   TempDir dir;
   ASSERT_EQ(ConvertObjects(dir, {Tetrahedron(), Tetrahedron(2), Tetrahedron(3), Tetrahedron(4)}).Status, 0);
@@ -229,19 +278,22 @@ TEST(Extract, ClassFileOfAnotherToolIsReadAsTheEngineReadsIt) {
             "s: 4 frames, 4 vertices, 4 triangles in the high-precision format; 2 surfaces, 2 sequences\n"
             "WARNING - Sequences overlap, leave gaps or do not start in frame order: each comes back running from "
             "its start to the next one's\n"
-            "WARNING - Class-file lines that the converter does not write are left out: MESH ORIGIN, MESHMAP NEW\n"
-            "WARNING - The class file's MESHMAP SCALE is X=0.1 Y=0.1 Z=0.2, the converter's X=0.00390625 "
-            "Y=0.00390625 Z=0.00390625: the model comes back 0.0390625, 0.0390625 and 0.0195313 times (X, Y and Z) "
-            "its size in the game\n"
+            "WARNING - Class-file lines that the converter does not write are left out: MESHMAP NEW\n"
             "Wrote s_0000.lwo to s_0003.lwo and s.mfs in s_lwo\n"
             "To convert it back, run in s_lwo: mdlfab s.mfs\n");
+  // The origin (its angles 0), the import line's other keys and the scale
+  // come back.
   EXPECT_EQ(ReadFile(dir / "s_lwo/s.mfs"),
             "MDLFAB\n; Written by mdlfab-extract. Object paths are relative to the directory mdlfab runs in.\n"
-            "#PACKAGE MyPkg\n#EXPANDS Actor\n#ANIM Idle\ns_0000.lwo\ns_0001.lwo\n"
-            "#ANIM Walk\n#FPS 0.333333\ns_0002.lwo\ns_0003.lwo\n");
+            "#PACKAGE MyPkg\n#EXPANDS Actor\n#ORIGIN 0 0 0 0 0 0\n#IMPORT X=0 Y=0 Z=0\n#MESHSCALE 0.1 0.1 0.2\n"
+            "#ANIM Idle\ns_0000.lwo\ns_0001.lwo\n#ANIM Walk\n#FPS 0.333333\ns_0002.lwo\ns_0003.lwo\n");
   ASSERT_EQ(RunMdlfab(dir / "s_lwo", {"s.mfs"}).Status, 0);
   const std::string back = ReadFile(dir / "s_lwo/s.uc");
-  EXPECT_NE(back.find(" ANIVFILE=Models\\s_a.3d DATAFILE=Models\\s_d.3d\r\n"), std::string::npos) << back;
+  EXPECT_NE(back.find(" ANIVFILE=Models\\s_a.3d DATAFILE=Models\\s_d.3d X=0 Y=0 Z=0\r\n"
+                      "#forceexec MESH ORIGIN MESH=s X=0 Y=0 Z=0 PITCH=0 YAW=0 ROLL=0\r\n"),
+            std::string::npos)
+      << back;
+  EXPECT_NE(back.find("MESHMAP SCALE MESHMAP=s X=0.1 Y=0.1 Z=0.2\r\n"), std::string::npos) << back;
   EXPECT_NE(back.find("NUM=1  TEXTURE=sTex1\r\n"), std::string::npos) << back;
   EXPECT_NE(back.find("FILE=Models\\Skin Two.pcx GROUP=Skins\r\n"), std::string::npos) << back;
   EXPECT_NE(back.find("SEQ=Walk             STARTFRAME=2   NUMFRAMES=2   RATE=0.333333\r\n"), std::string::npos)
@@ -397,6 +449,33 @@ TEST(Extract, HelpPrintsUsage) {
   RunResult run = RunExtract(dir.Path(), {"--help"});
   EXPECT_EQ(run.Status, 0);
   EXPECT_TRUE(run.Out.starts_with("Usage: mdlfab-extract [options] <prefix>\n")) << run.Out;
+}
+
+// The class file that came with a real packed model: its origin, import
+// keys, scale and texture keys come back as directives; its own map's
+// MESHMAP NEW and the keys of the texture's first import cannot.
+TEST(Extract, RealClassFileOfAnotherToolComesBack) {
+  fs::path classFile = RealData("mar_rifle.uc");
+  SKIP_WITHOUT_REAL_DATA(classFile);
+  TempDir dir;
+  for (const char* file : {"mar_rifle_d.3d", "mar_rifle_a.3d", "mar_rifle.uc"}) fs::copy_file(RealData(file), dir / file);
+  RunResult run = RunExtract(dir.Path(), {"mar_rifle"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\nWARNING - Class-file lines that the converter does not write are left out: MESHMAP NEW\n"
+                         "WARNING - What a script cannot give back is left out: the keys FLAGS=2 of another import of "
+                         "the texture of slot 1\n"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_TRUE(ReadFile(dir / "mar_rifle_lwo/mar_rifle.mfs")
+                  .starts_with("MDLFAB\n; Written by mdlfab-extract. Object paths are relative to the directory mdlfab "
+                               "runs in.\n#EXPANDS Actor\n#ORIGIN 0 0 0 0 0 0\n#IMPORT X=0 Y=0 Z=0\n"
+                               "#MESHSCALE 0.1 0.1 0.2\n#TEXTURE 1 PALETTE=Jtex1\nmar_rifle_0000.lwo\n"));
+  ASSERT_EQ(RunMdlfab(dir / "mar_rifle_lwo", {"-p", "mar_rifle.mfs"}).Status, 0);
+  const std::string back = ReadFile(dir / "mar_rifle_lwo/mar_rifle.uc");
+  for (const char* line : {" X=0 Y=0 Z=0\r\n#forceexec MESH ORIGIN MESH=mar_rifle X=0 Y=0 Z=0 PITCH=0 YAW=0 ROLL=0\r\n",
+                           "MESHMAP SCALE MESHMAP=mar_rifle X=0.1 Y=0.1 Z=0.2\r\n",
+                           " FILE=Models\\texture1.pcx GROUP=Skins PALETTE=Jtex1\r\n"})
+    EXPECT_NE(back.find(line), std::string::npos) << line << back;
 }
 
 // Real packed models of another tool: their objects convert back to the same

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "convert/convert.h"
 #include "script/script.h"
@@ -57,7 +58,7 @@ TEST(Rate, ReadsLeadingDecimalNumber) {
 
 class Directives : public testing::Test {
  protected:
-  void Apply(const char* line, int numFrames = 0) { ApplyDirective(line, numFrames, Script, Warnings); }
+  void Apply(const char* line, int numFrames = 0) { ApplyDirective(line, numFrames, "m", Script, Warnings); }
   ScriptSettings Script;
   Report Warnings;
 };
@@ -139,4 +140,96 @@ TEST(DirectiveArguments, ScaleReadsLikeARateInDoublePrecision) {
   EXPECT_EQ(ReadDecimal(" 1e-300 m"), 1e-300);
   EXPECT_EQ(ReadDecimal("1e400"), HUGE_VAL);
   EXPECT_EQ(ReadRate("0.1"), 0.1f);
+}
+
+// The directives of the class file's other lines: each valid argument's
+// value, and each bad one's message.
+class ClassDirectives : public Directives {
+ protected:
+  // The message that the line stops the run with, or "" when it does not.
+  std::string Stop(const std::string& line) {
+    try {
+      Apply(line.c_str());
+    } catch (const RunError& error) {
+      return error.Message;
+    }
+    return "";
+  }
+};
+
+TEST_F(ClassDirectives, ArgumentsAndTheirMessages) {
+  struct Case {
+    const char* Line;
+    const char* Message;  // "" for a valid line
+  };
+  const std::string origin = "Invalid origin in script!\n", import = "Invalid import options in script!\n",
+                    scale = "Invalid mesh scale in script!\n", texture = "Invalid texture options in script!\n",
+                    exec = "Invalid exec line in script!\n", property = "Invalid property in script!\n",
+                    group = "Invalid group in script!\n", notify = "Invalid notify in script!\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"#ORIGIN 0 0 0", ""}, {"#ORIGIN\t-1.5 2 3.25 0 64 0 ", ""}, {"#ORIGIN 0 0", origin},
+      {"#ORIGIN 0 0 0 0", origin}, {"#ORIGIN 1e3 0 0", origin}, {"#ORIGIN +5 0 0", origin}, {"#ORIGIN .5 0 0", origin},
+      {"#ORIGIN 5. 0 0", origin}, {"#ORIGIN 0 0 01234567890123456789012345678901", origin},
+      {"#ANIM Fire", ""}, {"#GROUP Attack", ""}, {"#GROUP 9Lives", group}, {"#GROUP Two Words", group},
+      {"#NOTIFY 0.5 PlaySound", ""}, {"#NOTIFY 1 Fire", ""}, {"#NOTIFY 1.5 Fire", notify}, {"#NOTIFY -0.1 Fire", notify},
+      {"#NOTIFY 0.5", notify}, {"#NOTIFY 0.5 Fire Now", notify}, {"#NOTIFY .5 Fire", notify},
+      {"#IMPORT UNMIRROR=1", ""}, {"#IMPORT X=0 Y=0\tZ=0", import}, {"#IMPORT X=0  Y=0", import},
+      {"#IMPORT lodframe=2", import}, {"#IMPORT =1", import}, {"#IMPORT X=", import}, {"#IMPORT X-Y=1", import},
+      {"#MESHSCALE 0.1 0.1 0.2", ""}, {"#MESHSCALE 0.1 0 0.2", scale}, {"#MESHSCALE 0.1 -1 0.2", scale},
+      {"#MESHSCALE 0.1 0.1", scale},
+      {"#TEXTURE 0 FLAGS=2", ""}, {"#TEXTURE 15\tLODSET=2 FLAGS=2", ""}, {"#TEXTURE 16 FLAGS=2", texture},
+      {"#TEXTURE 001 FLAGS=2", texture}, {"#TEXTURE 1FLAGS=2", texture}, {"#TEXTURE 1 Group=Skins", texture},
+      {"#TEXTURE x FLAGS=2", texture},
+      {"#EXEC MESH ORIGIN MESH=Twin YAW=64", ""}, {"#EXEC TEXTURE IMPORT NAME=mSkin2 FILE=a.pcx", ""},
+      {"#EXEC OBJ LOAD FILE=Sounds.uax", ""}, {"#EXEC mesh origin mesh=M YAW=64", exec},
+      {"#EXEC MESHMAP SCALE MESHMAP=m X=1", exec}, {"#EXEC TEXTURE IMPORT NAME=mTex12 FILE=a.pcx", exec},
+      {"#EXEC tab\there", exec}, {"#EXEC \xC3\xA4", exec},
+      {"#PROPERTY DrawScale=0.5", ""}, {"#PROPERTY  drawtype =DT_Sprite", property}, {"#PROPERTY", property},
+      {"#PROPERTY CollisionRadius=+00001.000000", property},
+  };
+  for (const auto& [line, message] : cases) EXPECT_EQ(Stop(line), message) << line;
+  EXPECT_EQ(Script.Origin, (std::array<std::string, 6>{"-1.5", "2", "3.25", "0", "64", "0"}));
+  EXPECT_EQ(Script.Sequences.back().Group, "Attack");
+  ASSERT_EQ(Script.Notifies.size(), 2u);
+  EXPECT_EQ(Script.Notifies[0].Sequence, "Fire");
+  EXPECT_EQ(Script.Notifies[1].Time, "1");
+  EXPECT_EQ(Script.ImportOptions, "UNMIRROR=1");
+  EXPECT_EQ(Script.MeshScale, (std::array<std::string, 3>{"0.1", "0.1", "0.2"}));
+  EXPECT_EQ(Script.TextureOptions, (std::map<int, std::string>{{0, "FLAGS=2"}, {15, "LODSET=2 FLAGS=2"}}));
+  EXPECT_EQ(Script.ExecLines.size(), 3u);
+  EXPECT_EQ(Script.Properties, (std::vector<std::string>{"DrawScale=0.5"}));
+}
+
+TEST_F(ClassDirectives, LaterLinesReplaceOrAddUp) {
+  for (const char* line : {"#ORIGIN 1 2 3", "#ORIGIN 4 5 6", "#IMPORT A=1", "#IMPORT B=2", "#MESHSCALE 1 1 1",
+                           "#MESHSCALE 2 2 2", "#TEXTURE 3 A=1", "#TEXTURE 3 B=2", "#ANIM Walk", "#GROUP A",
+                           "#GROUP B", "#ANIM Run", "#NOTIFY 0 F", "#NOTIFY 1 G", "#EXEC A", "#EXEC B",
+                           "#PROPERTY A=1", "#PROPERTY A=2"})
+    Apply(line);
+  EXPECT_EQ(Script.Origin, (std::array<std::string, 6>{"4", "5", "6", "0", "0", "0"}));
+  EXPECT_EQ(Script.ImportOptions, "B=2");
+  EXPECT_EQ(Script.MeshScale, (std::array<std::string, 3>{"2", "2", "2"}));
+  EXPECT_EQ(Script.TextureOptions, (std::map<int, std::string>{{3, "B=2"}}));
+  EXPECT_EQ(Script.Sequences[0].Group, "B");
+  EXPECT_EQ(Script.Sequences[1].Group, "");
+  ASSERT_EQ(Script.Notifies.size(), 2u);
+  EXPECT_EQ(Script.Notifies[1].Sequence, "Run");
+  EXPECT_EQ(Script.ExecLines, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(Script.Properties, (std::vector<std::string>{"A=1", "A=2"}));
+}
+
+TEST_F(ClassDirectives, GroupAndNotifyFollowAnAnimLine) {
+  EXPECT_EQ(Stop("#GROUP 9Lives"), "#GROUP must follow an #ANIM line!\n");  // before the argument
+  EXPECT_EQ(Stop("#NOTIFY x"), "#NOTIFY must follow an #ANIM line!\n");
+}
+
+TEST_F(ClassDirectives, AtMost1024LinesOfAKind) {
+  Apply("#ANIM Fire");
+  for (const char* directive : {"#NOTIFY 0.5 Fire", "#EXEC A", "#PROPERTY A=1"}) {
+    for (int i = 0; i < MaxRepeatedLines; i++) ASSERT_EQ(Stop(directive), "") << directive << " " << i;
+    const std::string keyword = std::string(directive).substr(0, std::string(directive).find(' '));
+    EXPECT_EQ(Stop(directive), "Too many " + keyword + " lines in script!\n");
+  }
+  // The argument is checked first.
+  EXPECT_EQ(Stop("#EXEC"), "Invalid exec line in script!\n");
 }
