@@ -1,7 +1,6 @@
 // Reading a class file as the engine does: "#exec" or "#forceexec", then the
 // command's words, all in any case and any spacing. The file may come from
 // another tool, so every value is taken as far as it reads.
-#include <cctype>
 #include <cstdlib>
 #include <set>
 
@@ -59,12 +58,21 @@ std::vector<ClassLine> ReadClassLines(std::string_view text) {
   return lines;
 }
 
-// A KEY=value parameter: the key in upper case and as written, and the value.
+// A KEY=value parameter: the key as written, and the value.
 struct Parameter {
-  std::string Key;
-  std::string_view Written, Value;
+  std::string_view Key, Value;
 };
 using Parameters = std::vector<Parameter>;
+
+// Whether text holds word, in upper case, at at, in any case.
+bool HoldsAt(std::string_view text, size_t at, std::string_view word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t k = 0; k < word.size(); k++) {
+    const char c = text[at + k];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != word[k]) return false;
+  }
+  return true;
+}
 
 // The KEY=value parameters of a directive's rest. A value runs to the
 // blanks before the next key, so a name may hold blanks.
@@ -73,13 +81,13 @@ Parameters ReadParameters(std::string_view text) {
   for (size_t i = 0; i < text.size(); i++) {
     if (i > 0 && !IsSpace(text[i - 1])) continue;
     size_t end = i;
-    while (end < text.size() && (isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) end++;
+    while (end < text.size() && IsKeyCharacter(text[end])) end++;
     if (end == i || end == text.size() || text[end] != '=') continue;
     if (!parameters.empty()) {
       std::string_view& previous = parameters.back().Value;
       previous = previous.substr(0, text.data() + i - previous.data());
     }
-    parameters.push_back({UpperCase(text.substr(i, end - i)), text.substr(i, end - i), text.substr(end + 1)});
+    parameters.push_back({text.substr(i, end - i), text.substr(end + 1)});
     i = end;
   }
   for (Parameter& parameter : parameters) {
@@ -89,9 +97,11 @@ Parameters ReadParameters(std::string_view text) {
   return parameters;
 }
 
+// The value of the first parameter of a key, given in upper case, written
+// in any case.
 std::optional<std::string_view> Find(const Parameters& parameters, std::string_view key) {
   for (const Parameter& parameter : parameters)
-    if (parameter.Key == key) return parameter.Value;
+    if (parameter.Key.size() == key.size() && HoldsAt(parameter.Key, 0, key)) return parameter.Value;
   return std::nullopt;
 }
 
@@ -102,7 +112,7 @@ std::string OtherKeys(const Parameters& parameters, bool (*drop)(std::string_vie
   for (const Parameter& parameter : parameters) {
     if (drop(parameter.Key)) continue;
     if (!keys.empty()) keys += ' ';
-    keys.append(parameter.Written).append("=").append(parameter.Value);
+    keys.append(parameter.Key).append("=").append(parameter.Value);
   }
   return keys;
 }
@@ -114,25 +124,25 @@ std::optional<long> ReadCount(std::string_view text) {
 
 // A sequence's name runs from "SEQ=" to the last " STARTFRAME=", so that it
 // may hold blanks; the rest are parameters.
-ClassSequence ReadSequence(std::string_view rest) {
+ClassSequence ReadSequence(std::string_view rest, const Parameters& all) {
   ClassSequence sequence;
   sequence.FrameCount = 1;
-  const std::string upper = UpperCase(rest);
-  constexpr std::string_view Key = "SEQ=";
+  constexpr std::string_view Key = "SEQ=", Start = " STARTFRAME=";
   size_t seq = 0;
-  while ((seq = upper.find(Key, seq)) != std::string::npos && seq > 0 && !IsSpace(upper[seq - 1])) seq++;
-  const size_t start = upper.rfind(" STARTFRAME=");
-  Parameters parameters;
-  if (seq != std::string::npos && start != std::string::npos && start >= seq + Key.size()) {
+  while (seq < rest.size() && !(HoldsAt(rest, seq, Key) && (seq == 0 || IsSpace(rest[seq - 1])))) seq++;
+  size_t start = rest.size();
+  while (start > seq && !HoldsAt(rest, start, Start)) start--;
+  const bool named = seq < rest.size() && start >= seq + Key.size();
+  const Parameters tail = named ? ReadParameters(rest.substr(start + 1)) : Parameters{};
+  const Parameters& parameters = named ? tail : all;
+  if (named) {
     std::string_view name = rest.substr(seq + Key.size(), start - seq - Key.size());
     // A short name was padded to its field; a long one is kept whole.
     if (name.size() <= NameField)
       while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     sequence.Name = name;
-    parameters = ReadParameters(rest.substr(start + 1));
   } else {
-    parameters = ReadParameters(rest);
-    sequence.Name = Find(parameters, "SEQ").value_or("");
+    sequence.Name = Find(all, "SEQ").value_or("");
   }
   if (auto start = Find(parameters, "STARTFRAME")) sequence.StartFrame = ReadCount(*start).value_or(0);
   if (auto count = Find(parameters, "NUMFRAMES")) sequence.FrameCount = ReadCount(*count).value_or(0);
@@ -254,12 +264,13 @@ class MeshLines {
             file_.Properties.emplace_back(*property);
         continue;
       }
+      Parameters parameters = ReadParameters(line.Rest);
       if (i == import_) {
-        ReadImport(ReadParameters(line.Rest));
-      } else if (line.Command == "MESH SEQUENCE" && Owns(ReadParameters(line.Rest))) {
-        sequences.push_back(ReadSequence(line.Rest));
-      } else if (!TakeOwn(line) && !TakeTextureImport(line)) {
-        if (IsMeshCommand(line.Command) && Owns(ReadParameters(line.Rest))) {
+        ReadImport(parameters);
+      } else if (line.Command == "MESH SEQUENCE" && Owns(parameters)) {
+        sequences.push_back(ReadSequence(line.Rest, parameters));
+      } else if (!TakeOwn(line, parameters) && !TakeTextureImport(line, parameters)) {
+        if (IsMeshCommand(line.Command) && Owns(parameters)) {
           if (leftOut.insert(line.Command).second) file_.OtherCommands.push_back(line.Command);
         } else {
           file_.ExecLines.emplace_back(line.Directive);
@@ -294,8 +305,7 @@ class MeshLines {
 
   // The mesh's origin, notifications, scale and texture slots; false for
   // any other line.
-  bool TakeOwn(const ClassLine& line) {
-    const Parameters parameters = ReadParameters(line.Rest);
+  bool TakeOwn(const ClassLine& line, const Parameters& parameters) {
     if (!Owns(parameters)) return false;
     auto values = [&](std::initializer_list<const char*> keys) {
       std::vector<std::string> read;
@@ -320,9 +330,8 @@ class MeshLines {
   }
 
   // A texture import of a name that the mesh's slots use.
-  bool TakeTextureImport(const ClassLine& line) {
+  bool TakeTextureImport(const ClassLine& line, Parameters& parameters) {
     if (line.Command != "TEXTURE IMPORT") return false;
-    Parameters parameters = ReadParameters(line.Rest);
     auto name = Find(parameters, "NAME");
     if (!name) return false;
     auto imports = imports_.find(UpperCase(*name));

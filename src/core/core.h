@@ -161,14 +161,26 @@ std::string Formatted(const char* format, ...) MDLFAB_PRINTF(1, 2);
 // class file must not break its lines.
 bool HasControlCharacter(std::string_view text);
 
-// C's isspace: blank, tab and the line, page and vertical-tab ends.
-bool IsSpace(char c);
-bool IsBlankOrTab(char c);
+// C's isspace in the C locale: blank, tab and the line, page and
+// vertical-tab ends. Inline, as readers of long files ask it of every byte.
+inline bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool IsBlankOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Without what those say at either end.
 std::string_view TrimSpace(std::string_view text);
 std::string_view TrimBlanksAndTabs(std::string_view text);
 
+// A character of the key of a KEY=value word: an ASCII letter or digit, or
+// '_'.
+inline bool IsKeyCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// ASCII letters in upper case, as C's toupper in the C locale.
 std::string UpperCase(std::string_view text);
 
 // Numbers.

@@ -1,5 +1,4 @@
 // Text and numbers as the tool reads them, and the error that stops a run.
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +36,6 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
-bool IsSpace(char c) {
-  return isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-bool IsBlankOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-
 template <class Drop>
 static std::string_view Trim(std::string_view text, Drop drop) {
   while (!text.empty() && drop(text.front())) text.remove_prefix(1);
@@ -62,7 +53,8 @@ std::string_view TrimBlanksAndTabs(std::string_view text) {
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return upper;
 }
 

@@ -2,7 +2,6 @@
 #include "script/script.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "core/core.h"
@@ -93,8 +92,7 @@ std::optional<std::vector<std::string_view>> ReadKeys(std::string_view text) {
     if (equals == std::string_view::npos || equals == 0 || equals + 1 == word.size()) return std::nullopt;
     for (size_t i = 0; i < word.size(); i++) {
       const char c = word[i];
-      const bool keyCharacter = isalnum(static_cast<unsigned char>(c)) || c == '_';
-      if (i < equals ? !keyCharacter : i > equals && !IsPrintable(c, false)) return std::nullopt;
+      if (i < equals ? !IsKeyCharacter(c) : i > equals && !IsPrintable(c, false)) return std::nullopt;
     }
     keys.push_back(word.substr(0, equals));
     if (end == text.size()) return keys;
