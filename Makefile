@@ -21,13 +21,14 @@ windows:
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
-# Converts the bundled example in build/demo, shows the report and draws the
-# preview of the converted model.
+# Converts the bundled example in build/demo, shows the report, draws the
+# textured preview of the converted model and writes its page.
 demo: build
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	@cp example/Gem.mfs $(BUILD)/demo/
 	@$(BUILD)/make_example $(BUILD)/demo
-	@cd $(BUILD)/demo && ../mdlfab Gem.mfs && echo && ../mdlfab-preview Gem
+	@cd $(BUILD)/demo && ../mdlfab Gem.mfs && echo && ../mdlfab-preview Gem && ../mdlfab-preview --html Gem
+	@echo "Open the page in a browser: $(abspath $(BUILD)/demo/Gem_view.html)"
 
 # Every test, the end-to-end ones also against the Windows build under Wine,
 # then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer,

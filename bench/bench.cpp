@@ -6,7 +6,7 @@
 // cache for all three. Prints the medians and mdlfab's ratios to the floor
 // and to cat, the peak memory of a conversion of the first 250 frames and of
 // all of them, and the time of mdlfab-preview drawing every 10th frame of
-// the first workload.
+// the first workload and writing its page, which is to take at most 2 s.
 // Usage: bench [--repetitions N] <mdlfab> <floor> <mdlfab-preview> <workload directory>...
 #include <algorithm>
 #include <chrono>
@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     if (w == first + 3) {
       Sample drawn = Time(preview, dir, {"--every", "10", "--size", "128", "-o", "preview.png", "workload"});
       printf("  mdlfab-preview, every 10th frame at 128 pixels: %.3f s\n", drawn.Seconds);
+      Sample page = Time(preview, dir, {"--html", "-o", "view.html", "workload"});
+      printf("  mdlfab-preview --html, the page of every frame: %.3f s (at most 2 s), %.1f MB\n", page.Seconds,
+             fs::file_size(dir / "view.html") / 1e6);
     }
   }
   return 0;

@@ -1,15 +1,17 @@
 // Writes the seed corpora of the fuzz targets: valid objects and one of each
 // kind of damage for the object reader, typical scripts for the script reader,
 // models in both vertex formats with class files for the preview's reader,
-// and the same with class files of every directive for the extractor.
+// the same with class files of every directive for the extractor, and
+// textures for the PCX decoder.
 // Usage: make_seeds <object directory> <script directory> <preview directory>
-//                   <extract directory>
+//                   <extract directory> <pcx directory>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "lwo3_writer.h"
 #include "model_bytes.h"
+#include "pcx_writer.h"
 
 using lwob::Bytes;
 using lwob::Writer;
@@ -32,7 +34,7 @@ static std::string TetrahedronAniv(bool packed) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 5) return 2;
+  if (argc != 6) return 2;
   const std::string objects = std::string(argv[1]) + "/";
   const std::string scripts = std::string(argv[2]) + "/";
   Bytes sample = SampleObject();
@@ -256,5 +258,17 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, bytes] : extractSeeds)
     WriteBytes(extracts + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+
+  const std::string textures = std::string(argv[5]) + "/";
+  const std::vector<pcx::Colour> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}};
+  const std::vector<uint8_t> indices = {0, 1, 2, 2, 2, 2, 1, 0, 201, 1, 1, 1, 2, 0, 0};
+  const std::string lines = pcx::Image(5, 3, indices, palette);
+  const std::vector<std::pair<const char*, std::string>> pcxSeeds = {
+      {"lines", lines},
+      {"runs_across_lines", pcx::Image(5, 3, indices, palette, {8, true})},
+      {"palette_cut_short", lines.substr(0, lines.size() - 300)},
+  };
+  for (const auto& [name, bytes] : pcxSeeds)
+    WriteBytes(textures + name + ".pcx", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return 0;
 }

@@ -1,4 +1,5 @@
-// A small software rasteriser: orthographic, z-buffered, flat shaded.
+// A small software rasteriser: orthographic, z-buffered, flat shaded, and
+// textured as the engine draws.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -50,25 +51,45 @@ Framing MakeFraming(const Model& model, View view, int tileSize) {
   return framing;
 }
 
-namespace {
+Look EngineLook(uint8_t attributes) {
+  const int kind = attributes & AttrKindMask;
+  const bool modulated = (attributes & AttrModulated) != 0;
+  // The engine's renderer looks at translucency before modulation.
+  const Blend blending = kind == AttrTranslucent ? Blend::Translucent : modulated ? Blend::Modulated : Blend::Opaque;
+  return {(attributes & AttrPlaceholder) == 0, kind != 0 || modulated, kind == AttrMasked, (attributes & AttrUnlit) != 0,
+          blending};
+}
 
-constexpr std::array<uint8_t, 3> Palette[] = {
-    {230, 159, 0}, {86, 180, 233}, {0, 158, 115}, {240, 228, 66},
-    {0, 114, 178}, {213, 94, 0},   {204, 121, 167}, {190, 190, 190},
-};
-constexpr std::array<uint8_t, 3> EdgeColour = {16, 16, 16};
+std::array<uint8_t, 3> FlatColour(int textureNumber) {
+  static constexpr std::array<uint8_t, 3> Palette[] = {
+      {230, 159, 0}, {86, 180, 233}, {0, 158, 115}, {240, 228, 66},
+      {0, 114, 178}, {213, 94, 0},   {204, 121, 167}, {190, 190, 190},
+  };
+  return Palette[textureNumber % std::size(Palette)];
+}
+
+namespace {
 
 struct ScreenPoint {
   double X, Y, Z;  // pixels within the tile, y down; depth grows away from the camera
+  double U, V;     // texture bytes
 };
+
+uint8_t Rounded(double value) {
+  return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
 
 struct Tile {
   Image& Target;
   int Left, Top, Size;
   std::vector<float> Depth;
 
-  // Fills the triangle; opacity below 1 blends without writing depth.
-  void Fill(const ScreenPoint& a, ScreenPoint b, ScreenPoint c, std::array<uint8_t, 3> colour, double opacity) {
+  // Fills the triangle where it is nearest: paint(pixel, textureBytes)
+  // colours a pixel, asking textureBytes() for the U and V there when it
+  // needs them, or leaves it and returns false. Only pixels painted in a
+  // triangle that writesDepth hide what comes after.
+  template <class Paint>
+  void Fill(const ScreenPoint& a, ScreenPoint b, ScreenPoint c, bool writesDepth, const Paint& paint) {
     double area = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
     if (area == 0) return;
     if (area < 0) {
@@ -89,9 +110,10 @@ struct Tile {
         float z = static_cast<float>((wa * a.Z + wb * b.Z + wc * c.Z) / area);
         float& depth = Depth[y * Size + x];
         if (z >= depth) continue;
-        uint8_t* pixel = Target.At(Left + x, Top + y);
-        for (int k = 0; k < 3; k++) pixel[k] = static_cast<uint8_t>(std::lround(opacity * colour[k] + (1 - opacity) * pixel[k]));
-        if (opacity == 1) depth = z;
+        auto textureBytes = [&] {
+          return std::pair{(wa * a.U + wb * b.U + wc * c.U) / area, (wa * a.V + wb * b.V + wc * c.V) / area};
+        };
+        if (paint(Target.At(Left + x, Top + y), textureBytes) && writesDepth) depth = z;
       }
     }
   }
@@ -111,10 +133,49 @@ struct Tile {
   }
 };
 
+// The texel at texture bytes u and v, which span the texture as 0 to 256.
+const uint8_t* TexelAt(const Texture& texture, double u, double v) {
+  const int x = std::clamp(int(std::floor(u * texture.Width / 256)), 0, texture.Width - 1);
+  const int y = std::clamp(int(std::floor(v * texture.Height / 256)), 0, texture.Height - 1);
+  return &texture.Texels[(static_cast<size_t>(y) * texture.Width + x) * 4];
+}
+
+// How a triangle is painted: a texture as the engine draws it, or, without
+// one, a flat colour, translucent ones half seen through.
+struct Paint {
+  const Texture* Image;
+  Look Looks;
+  double Intensity;
+  std::array<uint8_t, 3> Colour;  // flat, lit
+
+  bool WritesDepth() const { return Looks.Blending == Blend::Opaque; }
+
+  template <class TextureBytes>
+  bool operator()(uint8_t* pixel, const TextureBytes& textureBytes) const {
+    if (!Image) {
+      const double opacity = WritesDepth() ? 1.0 : 0.5;
+      for (int k = 0; k < 3; k++) pixel[k] = static_cast<uint8_t>(std::lround(opacity * Colour[k] + (1 - opacity) * pixel[k]));
+      return true;
+    }
+    const auto [u, v] = textureBytes();
+    const uint8_t* texel = TexelAt(*Image, u, v);
+    if (Looks.Masked && texel[3] < 128) return false;
+    for (int k = 0; k < 3; k++) {
+      const double source = texel[k] * Intensity, destination = pixel[k];
+      switch (Looks.Blending) {
+        case Blend::Opaque: pixel[k] = Rounded(source); break;
+        case Blend::Translucent: pixel[k] = Rounded(source + destination * (1 - source / 255)); break;
+        case Blend::Modulated: pixel[k] = Rounded(2 * source * destination / 255); break;
+      }
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
-void DrawFrame(const Model& model, int frame, const Framing& framing, bool wireframe, Image& image, int left, int top,
-               int size) {
+void DrawFrame(const Model& model, int frame, const Framing& framing, bool wireframe, const TextureSet& textures,
+               Image& image, int left, int top, int size) {
   const auto* vertices = &model.Vertices[static_cast<size_t>(frame) * model.VertexCount];
   std::vector<Vec3> world(model.VertexCount);
   std::vector<ScreenPoint> screen(model.VertexCount);
@@ -122,41 +183,57 @@ void DrawFrame(const Model& model, int frame, const Framing& framing, bool wiref
     world[i] = {double(vertices[i].X), double(vertices[i].Y), double(vertices[i].Z)};
     screen[i] = {size / 2.0 + (Dot(world[i], framing.Right) - framing.CentreX) * framing.Scale,
                  size / 2.0 - (Dot(world[i], framing.Up) - framing.CentreY) * framing.Scale,
-                 Dot(world[i], framing.Forward)};
+                 Dot(world[i], framing.Forward), 0, 0};
   }
-  // Light from the upper left, in front of the model, whatever the view.
-  Vec3 light = Normalized(Combine(1, Combine(-0.4, framing.Right, 0.6, framing.Up), -0.7, framing.Forward));
+  const auto& [lightRight, lightUp, lightForward] = LightDirection;
+  Vec3 light = Normalized(Combine(1, Combine(lightRight, framing.Right, lightUp, framing.Up), lightForward, framing.Forward));
 
   Tile tile{image, left, top, size, std::vector<float>(static_cast<size_t>(size) * size, std::numeric_limits<float>::infinity())};
   struct Drawn {
     const MeshTriangle* Triangle;
-    std::array<uint8_t, 3> Colour;
+    Paint Painting;
     double Depth;
   };
-  std::vector<Drawn> drawn, translucent;
+  std::vector<Drawn> drawn, blended;
+  drawn.reserve(model.Triangles.size());
   for (const MeshTriangle& t : model.Triangles) {
-    if (t.Attributes & AttrPlaceholder) continue;
+    const Look look = EngineLook(t.Attributes);
+    if (!look.Drawn) continue;
+    auto texture = textures.find(t.TextureNumber);
+    const Texture* image = texture == textures.end() ? nullptr : &texture->second;
     const Vec3& a = world[t.VertexIndex[0]];
     Vec3 normal = Cross(Combine(1, world[t.VertexIndex[1]], -1, a), Combine(1, world[t.VertexIndex[2]], -1, a));
     if (Dot(normal, normal) == 0) continue;
+    // Without a texture, the sheet's own look: the kind alone decides the
+    // sides, and translucent triangles are half seen through.
+    const Look flat = {true, (t.Attributes & AttrKindMask) != 0, false, look.Unlit,
+                       (t.Attributes & AttrKindMask) == AttrTranslucent ? Blend::Translucent : Blend::Opaque};
+    const Look& used = image ? look : flat;
     bool facing = Dot(normal, framing.Forward) < 0;
-    int kind = t.Attributes & AttrKindMask;
-    if (kind == 0 && !facing) continue;  // one-sided
+    if (!facing && !used.BothSides) continue;
     normal = Normalized(facing ? normal : Vec3{-normal[0], -normal[1], -normal[2]});
-    double intensity = (t.Attributes & AttrUnlit) ? 1.0 : 0.4 + 0.6 * std::max(0.0, Dot(normal, light));
-    std::array<uint8_t, 3> colour;
-    const auto& base = Palette[t.TextureNumber % std::size(Palette)];
-    for (int k = 0; k < 3; k++) colour[k] = static_cast<uint8_t>(std::lround(base[k] * intensity));
+    double intensity = used.Unlit ? 1.0 : 0.4 + 0.6 * std::max(0.0, Dot(normal, light));
+    Paint paint{image, used, intensity, {}};
+    const auto base = FlatColour(t.TextureNumber);
+    for (int k = 0; k < 3; k++) paint.Colour[k] = static_cast<uint8_t>(std::lround(base[k] * intensity));
     double depth = screen[t.VertexIndex[0]].Z + screen[t.VertexIndex[1]].Z + screen[t.VertexIndex[2]].Z;
-    (kind == AttrTranslucent ? translucent : drawn).push_back({&t, colour, depth});
+    (paint.WritesDepth() ? drawn : blended).push_back({&t, paint, depth});
   }
-  auto corner = [&](const Drawn& d, int k) { return screen[d.Triangle->VertexIndex[k % 3]]; };
-  for (const Drawn& d : drawn) tile.Fill(corner(d, 0), corner(d, 1), corner(d, 2), d.Colour, 1.0);
-  // Translucent triangles blend over what is behind them, farthest first.
-  std::sort(translucent.begin(), translucent.end(), [](const Drawn& a, const Drawn& b) { return a.Depth > b.Depth; });
-  for (const Drawn& d : translucent) tile.Fill(corner(d, 0), corner(d, 1), corner(d, 2), d.Colour, 0.5);
+  auto corner = [&](const Drawn& d, int k) {
+    ScreenPoint point = screen[d.Triangle->VertexIndex[k % 3]];
+    point.U = d.Triangle->U[k % 3];
+    point.V = d.Triangle->V[k % 3];
+    return point;
+  };
+  auto fill = [&](const Drawn& d) {
+    tile.Fill(corner(d, 0), corner(d, 1), corner(d, 2), d.Painting.WritesDepth(), d.Painting);
+  };
+  for (const Drawn& d : drawn) fill(d);
+  // Blended triangles go over what is behind them, farthest first.
+  std::sort(blended.begin(), blended.end(), [](const Drawn& a, const Drawn& b) { return a.Depth > b.Depth; });
+  for (const Drawn& d : blended) fill(d);
   if (!wireframe) return;
-  for (const auto* list : {&drawn, &translucent})
+  for (const auto* list : {&drawn, &blended})
     for (const Drawn& d : *list)
       for (int k = 0; k < 3; k++) tile.Edge(corner(d, k), corner(d, k + 1));
 }

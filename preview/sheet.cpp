@@ -34,7 +34,7 @@ SheetLayout LayOutSheet(int tiles, const SheetOptions& options) {
 }
 
 Image DrawSheet(const Model& model, const std::vector<ClassSequence>& sequences, const std::vector<int>& frames,
-                const SheetOptions& options) {
+                const TextureSet& textures, const SheetOptions& options) {
   const int size = options.TileSize;
   const int tiles = static_cast<int>(frames.size());
   const SheetLayout layout = LayOutSheet(tiles, options);
@@ -55,7 +55,7 @@ Image DrawSheet(const Model& model, const std::vector<ClassSequence>& sequences,
   Framing framing = MakeFraming(model, options.Angle, size);
   for (int i = 0; i < tiles; i++) {
     int left = (i % columns) * size, top = (i / columns) * cellHeight;
-    DrawFrame(model, frames[i], framing, options.Wireframe, image, left, top, size);
+    DrawFrame(model, frames[i], framing, options.Wireframe, textures, image, left, top, size);
 
     // The frame number, and where a sequence starts, a bar and its name.
     std::string label = std::to_string(frames[i]);

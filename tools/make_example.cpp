@@ -1,5 +1,6 @@
-// Writes the object files of the bundled example: a gem, a hexagonal
-// bipyramid, that idles, spins and pulses. Usage: make_example <directory>
+// Writes the object files of the bundled example, a gem (a hexagonal
+// bipyramid) that idles, spins and pulses, and the textures of its two
+// surfaces. Usage: make_example <directory>
 //
 // Every frame is symmetric through the origin (each ring point's opposite is
 // its exact negation), so the model is centred in every frame.
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pcx_writer.h"
 #include "tool_run.h"
 
 constexpr int RingSize = 6;
@@ -66,7 +68,28 @@ static std::vector<lwob::UVRecord> GemMapping(const std::vector<lwob::Triangle>&
   return records;
 }
 
+// A texture of facets in shades of one colour: alternate sectors of the
+// ring darker, and every facet brighter towards its apex.
+static std::string FacetTexture(pcx::Colour colour) {
+  constexpr int Size = 64, Shades = 128;
+  std::vector<pcx::Colour> palette = {{0, 0, 0}};
+  for (int shade = 0; shade < Shades; shade++) {
+    pcx::Colour c;
+    for (int k = 0; k < 3; k++) c[k] = static_cast<uint8_t>(colour[k] * (0.35 + 0.65 * shade / (Shades - 1)));
+    palette.push_back(c);
+  }
+  std::vector<uint8_t> indices;
+  for (int y = 0; y < Size; y++)
+    for (int x = 0; x < Size; x++) {
+      const double light = (1 - 0.6 * y / Size) * (x * RingSize / Size % 2 ? 0.8 : 1.0);
+      indices.push_back(static_cast<uint8_t>(1 + std::lround(light * (Shades - 1))));
+    }
+  return pcx::Image(Size, Size, indices, palette);
+}
+
 static void WriteExample(const fs::path& dir) {
+  WriteFile(dir / "GemCrown.pcx", FacetTexture({250, 200, 70}));
+  WriteFile(dir / "GemPavilion.pcx", FacetTexture({90, 170, 240}));
 
   std::vector<lwob::Point> rest = GemPoints(0, 1.0f);
   std::vector<lwob::Triangle> triangles = GemTriangles(rest);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // First thing in main: standard input and output in binary mode, so that
 // the bytes printed are the same on every system, and on Windows the
@@ -51,6 +52,10 @@ bool RemoveFile(const std::string& path);
 // Makes the directory unless it is there; false when it cannot be made or a
 // file that is no directory has the name.
 bool MakeDirectory(const std::string& path);
+
+// The names in a directory, "." and ".." left out; none when it cannot be
+// read.
+std::vector<std::string> ListDirectory(const std::string& path);
 
 // The whole of a regular file, or none when there is no such file or it
 // cannot be read.

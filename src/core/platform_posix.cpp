@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -35,6 +36,16 @@ FILE* OpenWindowsPath(const char* path) {
   for (char& c : slashed)
     if (c == '\\') c = '/';
   return OpenInputFile(slashed.c_str());
+}
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(path.c_str());
+  if (!directory) return names;
+  while (const dirent* entry = readdir(directory))
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  closedir(directory);
+  return names;
 }
 
 FILE* OpenOutputFile(const char* path, const char* mode) {

@@ -140,6 +140,19 @@ bool RemoveFile(const std::string& path) {
   return _wunlink(Wide(path.c_str()).c_str()) == 0;
 }
 
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide((path + "\\*").c_str()).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = Narrow(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 bool MakeDirectory(const std::string& path) {
   const std::wstring wide = Wide(path.c_str());
   if (_wmkdir(wide.c_str()) == 0) return true;

@@ -1,71 +1,13 @@
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
-#include "model_bytes.h"
-#include "tool_run.h"
-
-static void WriteModel(const TempDir& dir, const std::vector<ModelTriangle>& triangles,
-                       const std::vector<std::vector<ModelVertex>>& frames) {
-  WriteFile(dir / "m_d.3d", DataFile(triangles, frames.empty() ? 0 : static_cast<int>(frames[0].size())));
-  WriteFile(dir / "m_a.3d", AnivFile(frames));
-}
-
-static RunResult RunPreview(const TempDir& dir, const std::vector<std::string>& args) {
-  return RunProgram(MDLFAB_PREVIEW_PATH, dir.Path(), args);
-}
-
-struct Picture {
-  int Width = 0, Height = 0;
-  std::vector<uint8_t> Pixels;
-  std::array<uint8_t, 3> At(int x, int y) const {
-    const uint8_t* p = &Pixels[(static_cast<size_t>(y) * Width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-static Picture ReadPng(const fs::path& path) {
-  png_image image;
-  memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.Pixels.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, picture.Pixels.data(), 0, nullptr)) {
-    picture.Width = static_cast<int>(image.width);
-    picture.Height = static_cast<int>(image.height);
-  }
-  return picture;
-}
-
-constexpr std::array<uint8_t, 3> Background = {40, 42, 48};
-
-// The box around the pixels of one tile that are not background.
-struct Box {
-  int Left = 0, Top = 0, Right = -1, Bottom = -1;
-  bool Empty() const { return Right < Left; }
-  int Width() const { return Right - Left + 1; }
-  int Height() const { return Bottom - Top + 1; }
-};
-
-static Box Silhouette(const Picture& picture, int left, int top, int size) {
-  Box box{size, size, -1, -1};
-  for (int y = 0; y < size; y++)
-    for (int x = 0; x < size; x++) {
-      if (picture.At(left + x, top + y) == Background) continue;
-      box.Left = std::min(box.Left, x);
-      box.Right = std::max(box.Right, x);
-      box.Top = std::min(box.Top, y);
-      box.Bottom = std::max(box.Bottom, y);
-    }
-  return box;
-}
+#include "preview_support.h"
 
 // A cube of side 2h about the origin, its triangles wound clockwise seen from
 // outside (their corner cross product points outward), turned about Z.
@@ -155,6 +97,62 @@ TEST(Preview, AttributeBytesDecideWhatIsDrawn) {
     Picture picture = ReadPng(dir / "m_preview.png");
     ASSERT_EQ(picture.Width, 128) << c.Name;
     EXPECT_EQ(!Silhouette(picture, 0, 0, 128).Empty(), c.Drawn) << c.Name;
+  }
+}
+
+// The texture that the class file names for a slot, found beside the model
+// files, on a square seen whole from the front; unlit, so that its texels
+// show as they are.
+TEST(Preview, TexturesFromTheClassFile) {
+  constexpr uint8_t TwoSidedUnlit = 1 | 16, MaskedUnlit = 3 | 16;
+  const Rgb flat = {230, 159, 0};  // slot 0's colour without a texture
+  const std::string pcxCutShort = QuarterPcx().substr(0, QuarterPcx().size() - 100);
+  struct Case {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Files;  // beside the model; "png": the PNG quarters
+    uint8_t Attributes;
+    std::vector<std::string> Options;
+    std::string Line;                      // printed before the summary
+    std::array<std::optional<Rgb>, 4> Seen;  // none: the background
+  };
+  const Case cases[] = {
+      {"a PCX image, its name in another case, before a PNG one",
+       {{"QUADS.PCX", QuarterPcx()}, {"Quads.png", "png"}},
+       TwoSidedUnlit, {}, "",
+       {QuarterColours[0], QuarterColours[1], QuarterColours[2], QuarterColours[3]}},
+      {"masked: palette index 0 is left out", {{"Quads.pcx", QuarterPcx(true)}}, MaskedUnlit, {}, "",
+       {std::nullopt, QuarterColours[1], QuarterColours[2], QuarterColours[3]}},
+      {"masked: a PNG image's alpha below 128 is left out", {{"quads.png", "png"}}, MaskedUnlit, {}, "",
+       {std::nullopt, QuarterColours[1], QuarterColours[2], QuarterColours[3]}},
+      {"no image", {{"Quads.txt", "x"}}, TwoSidedUnlit, {},
+       "Slot 0: no Quads.pcx, .png, .tga, .bmp or .jpg beside the model; it keeps its flat colour\n",
+       {flat, flat, flat, flat}},
+      {"a damaged image", {{"Quads.pcx", pcxCutShort}, {"Quads.png", "png"}}, TwoSidedUnlit, {},
+       "Slot 0: Quads.pcx is left out: its palette is cut short; it keeps its flat colour\n",
+       {flat, flat, flat, flat}},
+      {"--flat", {{"Quads.pcx", QuarterPcx()}}, TwoSidedUnlit, {"--flat"}, "", {flat, flat, flat, flat}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteModel(dir, SquareTriangles(c.Attributes), {Square(1000)});
+    WriteFile(dir / "m.uc", QuadsClassFile);
+    for (const auto& [name, bytes] : c.Files) {
+      if (bytes == "png")
+        WriteQuarterPng(dir / name);
+      else
+        WriteFile(dir / name, bytes);
+    }
+    std::vector<std::string> args = c.Options;
+    args.insert(args.end(), {"-v", "front", "-s", "256", "m"});
+    RunResult run = RunPreview(dir, args);
+    ASSERT_EQ(run.Status, 0) << c.What << run.Err;
+    EXPECT_EQ(run.Out, c.Line + "m: 1 frames, 4 vertices, 2 triangles; 1 tiles in 256x292 pixels: m_preview.png\n")
+        << c.What;
+    Picture picture = ReadPng(dir / "m_preview.png");
+    for (size_t i = 0; i < 4; i++) {
+      const auto [x, y] = QuarterMiddles[i];
+      EXPECT_EQ(picture.At(x, y), c.Seen[i].value_or(Background)) << c.What << ", quarter " << i;
+    }
   }
 }
 

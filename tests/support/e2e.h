@@ -34,19 +34,6 @@ inline fs::path RealData(const std::string& name) {
 #define SKIP_WITHOUT_REAL_DATA(path) \
   if ((path).empty()) GTEST_SKIP() << "the shared real samples (" MDLFAB_REALDATA ") are not here"
 
-// A program on the PATH, or an empty string.
-inline std::string FindProgram(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t start = 0, end; start <= dirs.size(); start = end + 1) {
-    end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
-
 // What assimp writes of a model as Wavefront OBJ: positions, texture
 // coordinates, and faces whose corners index them (-1: none).
 struct ObjCorner {

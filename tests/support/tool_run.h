@@ -38,6 +38,9 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
                      const std::string& input = "", int user = -1, unsigned timeout = 0);
 
+// A program on the PATH, or an empty string.
+std::string FindProgram(const std::string& name);
+
 void WriteFile(const fs::path& path, const std::string& text);
 void WriteFile(const fs::path& path, const lwob::Bytes& bytes);
 std::string ReadFile(const fs::path& path);
