@@ -67,26 +67,35 @@ static int Run(int argc, char** argv) {
   };
   SheetOptions options;
   bool html = false, flat = false;
-  std::string output, sheetOnly;  // the last option given that only the sheet takes
+  std::string output;
+  const char* sheetOnly = nullptr;  // the last option given that only the sheet takes
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, ":o:s:c:e:v:wh", longOptions, nullptr)) != -1;) {
     switch (c) {
       case 'o': output = optarg; break;
-      case 's': options.TileSize = ReadCount(optarg, "--size", 16, 1024); break;
-      case 'c': options.Columns = ReadCount(optarg, "--columns", 1, 1000); break;
-      case 'e': options.Every = ReadCount(optarg, "--every", 1, 65535); break;
+      case 's':
+        options.TileSize = ReadCount(optarg, sheetOnly = "--size", 16, 1024);
+        break;
+      case 'c':
+        options.Columns = ReadCount(optarg, sheetOnly = "--columns", 1, 1000);
+        break;
+      case 'e':
+        options.Every = ReadCount(optarg, sheetOnly = "--every", 1, 65535);
+        break;
       case 'v': options.Angle = ReadView(optarg); break;
       case 'w': options.Wireframe = true; break;
       case HtmlOption: html = true; break;
-      case FlatOption: flat = true; break;
+      case FlatOption:
+        flat = true;
+        sheetOnly = "--flat";
+        break;
       case 'h': fputs(Usage, stdout); return 0;
       case ':': FatalError(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
       default: FatalError(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
     }
-    if (c == 's' || c == 'c' || c == 'e' || c == FlatOption) sheetOnly = argv[optind - 1];
   }
   if (argc - optind != 1) FatalError("give one model prefix (see --help)");
-  if (html && !sheetOnly.empty()) FatalError("option " + sheetOnly + " is for the sheet, not --html (see --help)");
+  if (html && sheetOnly) FatalError(std::string("option ") + sheetOnly + " is for the sheet, not --html (see --help)");
   const std::string prefix = argv[optind];
   if (output.empty()) output = prefix + (html ? "_view.html" : "_preview.png");
 

@@ -286,6 +286,7 @@ TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
   };
   const Case cases[] = {
       {"-", aniv, {"m"}, "m_d.3d: cannot be opened"},
+      {"-", aniv, {"--html", "m"}, "m_d.3d: cannot be opened"},
       {data, "-", {"m"}, "m_a.3d: cannot be opened"},
       {data.substr(0, 47), aniv, {"m"}, "m_d.3d: too short for its 48-byte header"},
       {data.substr(0, 60), aniv, {"m"}, "m_d.3d: 60 bytes, but its 1 triangles need 64"},
@@ -303,6 +304,8 @@ TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
       {data, aniv, {"-s", "8", "m"}, "--size takes a number from 16 to 1024, not '8'"},
       {data, aniv, {"-e", "2x", "m"}, "--every takes a number from 1 to 65535, not '2x'"},
       {data, aniv, {"-v", "diagonal", "m"}, "--view takes front, side, top or three-quarter, not 'diagonal'"},
+      {data, aniv, {"--html", "-s", "64", "m"}, "option --size is for the sheet, not --html (see --help)"},
+      {data, aniv, {"--flat", "m", "--html"}, "option --flat is for the sheet, not --html (see --help)"},
       {data, aniv, {"-s", "1024", "-c", "1", "-e", "1", "m"}, ""},  // fits
   };
   for (const Case& c : cases) {
@@ -318,6 +321,7 @@ TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Status, 255);
     EXPECT_FALSE(fs::exists(dir / "m_preview.png")) << c.Error;
+    EXPECT_FALSE(fs::exists(dir / "m_view.html")) << c.Error;
   }
 }
 
