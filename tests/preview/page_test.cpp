@@ -19,13 +19,15 @@ static void WriteExamplePage(const TempDir& dir) {
   EXPECT_EQ(run.Out, "Gem: 15 frames, 8 vertices, 12 triangles; a page of 15 frames and 2 textures: Gem_view.html\n");
 }
 
-// The text of the page's note, as the browser left it.
-static std::string Note(const PageLoad& load) {
-  const std::string start = "<div id=\"note\" role=\"status\">";
-  const size_t at = load.Run.Out.find(start);
-  if (at == std::string::npos) return "(no note element)";
-  const size_t text = at + start.size();
+// The text of one of the page's <div> elements, as the browser left it.
+static std::string Text(const PageLoad& load, const std::string& tag) {
+  const size_t at = load.Run.Out.find(tag);
+  if (at == std::string::npos) return "(no " + tag + ")";
+  const size_t text = at + tag.size();
   return load.Run.Out.substr(text, load.Run.Out.find("</div>", text) - text);
+}
+static std::string Note(const PageLoad& load) {
+  return Text(load, "<div id=\"note\" role=\"status\">");
 }
 
 TEST(Page, ExampleIsReadyInEveryView) {
@@ -153,6 +155,22 @@ TEST(Page, FragmentGivesTheStartingState) {
   EXPECT_EQ(DataAttribute(playing.Body, "play"), "1");
   const std::string frame = DataAttribute(playing.Body, "frame");
   EXPECT_TRUE(frame == "2" || frame == "3") << frame;
+}
+
+// A page whose data cannot be read says so, in the page and in its body.
+TEST(Page, DamagedPageShowsItsError) {
+  REQUIRE_BROWSER();
+  TempDir dir;
+  WriteModel(dir, SquareTriangles(1), {Square(1000)});
+  ASSERT_EQ(RunPreview(dir, {"--html", "m"}).Status, 0);
+  std::string page = ReadFile(dir / "m_view.html");
+  const std::string block = "id=\"frames\">";
+  page.insert(page.find(block) + block.size(), "%");
+  WriteFile(dir / "m_view.html", page);
+  PageLoad load = LoadPage(dir / "m_view.html", "");
+  EXPECT_EQ(DataAttribute(load.Body, "state"), "error");
+  const std::string message = Text(load, "<div id=\"message\" role=\"alert\">");
+  EXPECT_NE(message.find("atob"), std::string::npos) << message;
 }
 
 // Frames whose vertices would take more than 64 MiB: the page holds every
