@@ -388,7 +388,7 @@ TEST(Extract, NamesAScriptOrShellWouldMisreadComeBack) {
     WriteFile(dir / (c.Mesh + ".mfs"), Script({"a.lwo"}));
     ASSERT_EQ(RunMdlfab(dir, {"./" + c.Mesh + ".mfs"}).Status, 0) << c.Mesh;
     RunResult run = RunExtract(dir.Path(), {"-o", "back", c.Prefix});
-    ASSERT_EQ(run.Status, 0) << c.Mesh << run.Err;
+    ASSERT_EQ(run.Status, 0) << c.Mesh << run.Out << run.Err;
     EXPECT_TRUE(run.Out.ends_with("run in back: mdlfab " + (WindowsTool() ? c.Windows : c.Posix) + "\n")) << run.Out;
     const std::string object = (c.Mesh[0] == '#' ? "./" : "") + c.Mesh + "_0000.lwo\n";
     EXPECT_TRUE(ReadFile(dir / ("back/" + c.Mesh + ".mfs")).ends_with(object)) << c.Mesh;
