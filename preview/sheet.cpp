@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/core.h"
 #include "preview.h"
 
 constexpr std::array<uint8_t, 3> FrameLabelColour = {200, 200, 200};
@@ -89,7 +90,7 @@ static const char* Glyph(char c) {
       "111001010100111",
   };
   if (c >= '0' && c <= '9') return digits[c - '0'];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  c = UpperCaseOf(c);
   if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
   switch (c) {
     case ' ': return "000000000000000";

@@ -7,11 +7,11 @@ build=$(cd "$1" && pwd)
 seconds=$2
 top=$(cd "$(dirname "$0")/.." && pwd)
 work="$build/fuzz-work"
-mkdir -p "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/seeds/extract" "$work/seeds/pcx" \
+mkdir -p "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/seeds/extract" "$work/seeds/texture" \
   "$work/artifacts"
 "$build/fuzz/make_seeds" "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/seeds/extract" \
-  "$work/seeds/pcx"
-for target in object script preview extract pcx; do
+  "$work/seeds/texture"
+for target in object script preview extract texture; do
   mkdir -p "$work/corpus/$target"
   echo "fuzz_$target: $seconds s"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \

@@ -67,10 +67,8 @@ using Parameters = std::vector<Parameter>;
 // Whether text holds word, in upper case, at at, in any case.
 bool HoldsAt(std::string_view text, size_t at, std::string_view word) {
   if (at + word.size() > text.size()) return false;
-  for (size_t k = 0; k < word.size(); k++) {
-    const char c = text[at + k];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != word[k]) return false;
-  }
+  for (size_t k = 0; k < word.size(); k++)
+    if (UpperCaseOf(text[at + k]) != word[k]) return false;
   return true;
 }
 

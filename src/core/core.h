@@ -181,6 +181,9 @@ inline bool IsKeyCharacter(char c) {
 }
 
 // ASCII letters in upper case, as C's toupper in the C locale.
+inline char UpperCaseOf(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string UpperCase(std::string_view text);
 
 // Numbers.

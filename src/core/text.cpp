@@ -53,8 +53,7 @@ std::string_view TrimBlanksAndTabs(std::string_view text) {
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = UpperCaseOf(c);
   return upper;
 }
 

@@ -135,10 +135,14 @@ bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& te
   return true;
 }
 
+std::string_view LeadingText(const uint8_t* data, const uint8_t* end) {
+  const uint8_t* nul = static_cast<const uint8_t*>(memchr(data, 0, end - data));
+  return {reinterpret_cast<const char*>(data), static_cast<size_t>((nul ? nul : end) - data)};
+}
+
 std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end) {
-  const uint8_t* start = cursor;
-  while (cursor < end && *cursor != 0) cursor++;
-  std::string_view name(reinterpret_cast<const char*>(start), cursor - start);
+  const std::string_view name = LeadingText(cursor, end);
+  cursor += name.size();
   if (cursor < end) cursor++;
   if (cursor < end && *cursor == 0) cursor++;
   return name;

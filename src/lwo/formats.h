@@ -174,6 +174,9 @@ Vec3 SubChunkVector(const SubChunk& sub, const char* badSize);
 // before end.
 bool TakeString(const uint8_t*& cursor, const uint8_t* end, std::string_view& text);
 
+// The text of a field: its bytes up to its first NUL, or all of them.
+std::string_view LeadingText(const uint8_t* data, const uint8_t* end);
+
 // Takes a NUL-terminated name (one without its NUL ends at end) and moves
 // past it, its NUL and the pad NUL that makes it even.
 std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end);

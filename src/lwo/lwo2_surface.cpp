@@ -14,7 +14,6 @@
 constexpr uint16_t UVProjection = 5;
 constexpr uint16_t LastProjectionShape = ImageProjection::Cubic;
 
-
 void ReadPlacement(const SubChunk& sub, ImageProjection& placement) {
   if (sub.Id == "CNTR") {
     placement.Centre = SubChunkVector(sub, BadSurfaceSize);
@@ -128,9 +127,7 @@ void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     SubChunk sub;
     if (!TakeSubChunk(cursor, end, sub)) FatalError("GrabClip: Invalid LWO - Bad sub-chunk size!\n");
     if (sub.Id == "STIL") {
-      const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
-      std::string_view path(reinterpret_cast<const char*>(sub.Data), (nul ? nul : sub.End) - sub.Data);
-      textureName = ClipTextureName(path);
+      textureName = ClipTextureName(LeadingText(sub.Data, sub.End));
       break;
     }
     if (sub.Id == "ISEQ" || sub.Id == "ANIM" || sub.Id == "XREF" || sub.Id == "STCC") break;

@@ -4,7 +4,6 @@
 // is an Image node on the material's Color input, or else a texture layer
 // of that input.
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "core/core.h"
@@ -81,8 +80,7 @@ std::optional<std::string> StillTextureName(const Piece& clip, const char* badSi
   if (!still) return std::nullopt;
   const std::optional<Piece> path = OwnData(*still, badSize);
   if (!path) return std::nullopt;
-  const uint8_t* nul = static_cast<const uint8_t*>(memchr(path->Data, 0, path->End - path->Data));
-  return ClipTextureName({reinterpret_cast<const char*>(path->Data), size_t((nul ? nul : path->End) - path->Data)});
+  return ClipTextureName(LeadingText(path->Data, path->End));
 }
 
 // FORM CLIP: its index, in its own data, and its image.
@@ -190,8 +188,10 @@ std::vector<ImageBlock> ColourLayers(const Piece& data) {
   return layers;
 }
 
+using Graph = std::map<std::string_view, Node>;
+
 // FORM NNDS: the nodes by their unique names; FORM NCON: the connections.
-void ReadGraph(const Piece& nodes, std::map<std::string_view, Node>& graph, std::vector<Connection>& connections) {
+void ReadGraph(const Piece& nodes, Graph& graph, std::vector<Connection>& connections) {
   ForEachPiece(nodes, BadSurfaceSize, [&](const Piece& piece) {
     if (piece.IsForm("NNDS")) {
       ForEachPiece(piece.Body(), BadSurfaceSize, [&](const Piece& tag) {
@@ -216,8 +216,6 @@ void ReadGraph(const Piece& nodes, std::map<std::string_view, Node>& graph, std:
     }
   });
 }
-
-using Graph = std::map<std::string_view, Node>;
 
 // The node that gives a node's input, by its name; none when nothing is
 // connected there. A connection followed to a node that the graph lacks

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 
 #include "core/core.h"
 #include "lwo/formats.h"
@@ -164,8 +163,7 @@ ImageProjection::WrapMode LwobWrapMode(uint16_t mode) {
 void ReadTextureSetting(const SubChunk& sub, ColourTexture& texture) {
   ImageProjection& placement = texture.Placement;
   if (sub.Id == "TIMG") {
-    const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
-    std::string_view path(reinterpret_cast<const char*>(sub.Data), (nul ? nul : sub.End) - sub.Data);
+    const std::string_view path = LeadingText(sub.Data, sub.End);
     texture.TextureName.reset();
     if (!path.empty() && path != "(none)")
       texture.TextureName = TextureNameOf(path, "/\\:", "GrabSurface: Invalid character in texture name!\n");
@@ -200,9 +198,8 @@ void GrabSurface(LwobLoad& lwob, const uint8_t* data, int32_t size) {
     if (StartsTexture(sub.Id)) {
       inColour = false;
       if (sub.Id != "CTEX" || surface.Colour) continue;
-      const uint8_t* nul = static_cast<const uint8_t*>(memchr(sub.Data, 0, sub.End - sub.Data));
       bool front = false;
-      if (auto shape = ProjectionNamed({reinterpret_cast<const char*>(sub.Data), size_t((nul ? nul : sub.End) - sub.Data)}, front)) {
+      if (auto shape = ProjectionNamed(LeadingText(sub.Data, sub.End), front)) {
         surface.Colour.emplace().FrontProjected = front;
         surface.Colour->Placement.Kind = *shape;
         inColour = true;

@@ -4,34 +4,21 @@
 #include <cmath>
 #include <set>
 
+#include "core/core.h"
 #include "in_process.h"
 
 using lwob::Bytes;
 using lwob::Writer;
 
-using Vec = std::array<double, 3>;
-
-static Vec Minus(const Vec& a, const Vec& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-static Vec Cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-static double Dot(const Vec& a, const Vec& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-static Vec At(const lwob::Point& p) {
+static Vec3 At(const lwob::Point& p) {
   return {p.X, p.Y, p.Z};
 }
 
 // Twice the area of a polygon, as a vector along its normal (Newell).
-static Vec AreaVector(const std::vector<lwob::Point>& points, const std::vector<uint16_t>& corners) {
-  Vec sum = {0, 0, 0};
+static Vec3 AreaVector(const std::vector<lwob::Point>& points, const std::vector<uint16_t>& corners) {
+  Vec3 sum = {0, 0, 0};
   for (size_t k = 0; k < corners.size(); k++) {
-    Vec c = Cross(At(points[corners[k]]), At(points[corners[(k + 1) % corners.size()]]));
+    Vec3 c = Cross(At(points[corners[k]]), At(points[corners[(k + 1) % corners.size()]]));
     for (int axis = 0; axis < 3; axis++) sum[axis] += c[axis];
   }
   return sum;
@@ -50,14 +37,14 @@ static void ExpectCovered(const std::vector<lwob::Point>& points, const std::vec
   for (size_t p = 0; p < polygons.size(); p++) {
     const std::vector<uint16_t>& corners = polygons[p];
     if (corners.size() < 3) continue;
-    Vec polygonArea = AreaVector(points, corners);
+    Vec3 polygonArea = AreaVector(points, corners);
     double total = 0;
     for (size_t t = 0; t < corners.size() - 2; t++, next++) {
       ASSERT_LT(next, triangles.size()) << "polygon " << p;
       const auto& triangle = triangles[next];
       for (uint16_t corner : triangle)
         EXPECT_NE(std::find(corners.begin(), corners.end(), corner), corners.end()) << "polygon " << p << " triangle " << t;
-      Vec area = Cross(Minus(At(points[triangle[1]]), At(points[triangle[0]])),
+      Vec3 area = Cross(Minus(At(points[triangle[1]]), At(points[triangle[0]])),
                        Minus(At(points[triangle[2]]), At(points[triangle[0]])));
       EXPECT_GE(Dot(area, polygonArea), 0) << "polygon " << p << " triangle " << t << " faces the other way";
       total += std::sqrt(Dot(area, area));
