@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "lwo3_writer.h"
 #include "model_bytes.h"
+#include "jpeg_writer.h"
 #include "pcx_writer.h"
 
 using lwob::Bytes;
@@ -283,6 +284,7 @@ int main(int argc, char** argv) {
       {"palette_cut_short.pcx", lines.substr(0, lines.size() - 300)},
       {"square.tga", SquareTga()},
       {"square.bmp", SquareBmp()},
+      {"grey.jpg", jpeg::Grey()},
   };
   for (const auto& [name, bytes] : textureSeeds)
     WriteBytes(textures + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -1,0 +1,40 @@
+// The reader of the common image formats, on JPEG files whose Huffman tables
+// a file from anywhere may get wrong.
+#include <gtest/gtest.h>
+
+#include "jpeg_writer.h"
+#include "preview.h"
+
+TEST(Image, JpegHuffmanTables) {
+  const std::array<uint8_t, 16> most = {0, 0, 0, 0, 0, 0, 0, 255, 1};  // 256 codes
+  const std::array<uint8_t, 16> tooMany = {0, 0, 0, 0, 0, 0, 0, 255, 2};
+  const std::string tooManyTable = jpeg::HuffmanTable(1, 1, tooMany);
+  struct Case {
+    const char* What;
+    std::string File;
+    bool Decodes;
+  };
+  const Case cases[] = {
+      {"a plain image", jpeg::Grey(), true},
+      {"a table of 256 codes", jpeg::Grey(jpeg::HuffmanTable(1, 1, most)), true},
+      {"a comment that holds a table's bytes", jpeg::Grey(jpeg::Segment(0xFE, tooManyTable)), true},
+      {"a table of 257 codes before the frame", jpeg::Grey(tooManyTable), false},
+      {"a table of 257 codes after the coded data", jpeg::Grey("", tooManyTable), false},
+      {"fill bytes, then a table cut short", std::string("\xFF\xFF\xD8\xFF\xFF\xC4\x00\x12\x12\xFF\x8E", 11), false},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    const std::optional<Texture> texture = DecodeImage(c.File, problem);
+    ASSERT_EQ(texture.has_value(), c.Decodes) << c.What << ": " << problem;
+    if (!texture) {
+      EXPECT_EQ(problem, "it cannot be decoded") << c.What;
+      continue;
+    }
+    EXPECT_EQ(texture->Width, 8) << c.What;
+    EXPECT_EQ(texture->Height, 8) << c.What;
+    for (size_t i = 0; i < texture->Texels.size(); i += 4)
+      ASSERT_EQ(std::vector<uint8_t>(texture->Texels.begin() + i, texture->Texels.begin() + i + 4),
+                (std::vector<uint8_t>{128, 128, 128, 255}))
+          << c.What << ", texel " << i / 4;
+  }
+}
