@@ -3,6 +3,7 @@ BUILD := build
 WINDOWS_BUILD := build-win
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_SEED ?= 0
 PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
@@ -32,21 +33,23 @@ demo: build
 
 # Every test, the end-to-end ones also against the Windows build under Wine,
 # then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a short run of each fuzz target.
+# then a short run of each fuzz target from a fixed seed, so that a commit
+# passes or fails alike on every run.
 test: build windows
 	@cmake -S . -B $(BUILD) -DMDLFAB_WINDOWS_EXE=$(abspath $(WINDOWS_BUILD))/mdlfab.exe >/dev/null
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMDLFAB_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j$(JOBS)
 	@cd build-asan && ctest --output-on-failure -j$(JOBS)
-	@$(MAKE) fuzz FUZZ_SECONDS=10
+	@$(MAKE) fuzz FUZZ_SECONDS=10 FUZZ_SEED=1
 
-# Runs each fuzz target for FUZZ_SECONDS seconds.
+# Runs each fuzz target for FUZZ_SECONDS seconds; FUZZ_SEED 0 draws a new
+# random seed each time.
 fuzz:
 	@scripts/deps.sh build fuzz
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMDLFAB_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j$(JOBS)
-	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_SEED)
 
 # Times conversions of two generated workloads against the floor of their
 # reads and writes, and against copying their bytes.

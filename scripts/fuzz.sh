@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs each fuzz target for a bounded time on its corpus, seeded by make_seeds.
-# Usage: fuzz.sh <fuzz build directory> <seconds per target>
+# Usage: fuzz.sh <fuzz build directory> <seconds per target> [<seed, 0 for a random one>]
 # Fails when a target finds a crash, a leak, a hang or a sanitizer report.
 set -e
 build=$(cd "$1" && pwd)
 seconds=$2
+seed=${3:-0}
 top=$(cd "$(dirname "$0")/.." && pwd)
 work="$build/fuzz-work"
 mkdir -p "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/seeds/extract" "$work/seeds/texture" \
@@ -14,7 +15,7 @@ mkdir -p "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/
 for target in object script preview extract texture; do
   mkdir -p "$work/corpus/$target"
   echo "fuzz_$target: $seconds s"
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -print_final_stats=1 \
       -dict="$top/fuzz/$target.dict" -artifact_prefix="$work/artifacts/" \
       "$work/corpus/$target" "$work/seeds/$target" < /dev/null > "$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log"
