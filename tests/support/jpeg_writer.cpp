@@ -18,14 +18,17 @@ std::string HuffmanTable(int tableClass, int number, const std::array<uint8_t, 1
   return Segment(0xC4, payload + std::string(symbols, '\0'));
 }
 
-std::string Grey(const std::string& beforeFrame, const std::string& afterScan) {
+std::string Grey(const std::string& beforeFrame, const std::string& afterScan, bool restarts) {
   // One code of one bit in each table: symbol 0, a DC difference of 0, then
-  // the AC table's end of block. The block is the bits 00, padded with ones.
+  // the AC table's end of block. A block is the bits 00, padded with ones.
   const std::array<uint8_t, 16> oneCode = {1};
+  const char width = restarts ? 16 : 8;
+  const std::string frame = {8, 0, 8, 0, width, 1, 1, 0x11, 0};
   return std::string("\xFF\xD8", 2) + Segment(0xDB, std::string(1, '\0') + std::string(64, '\1')) + beforeFrame +
-         Segment(0xC0, std::string("\x08\x00\x08\x00\x08\x01\x01\x11\x00", 9)) + HuffmanTable(0, 0, oneCode) +
-         HuffmanTable(1, 0, oneCode) + Segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x3F" + afterScan +
-         "\xFF\xD9";
+         Segment(0xC0, frame) + HuffmanTable(0, 0, oneCode) + HuffmanTable(1, 0, oneCode) +
+         (restarts ? Segment(0xDD, std::string("\0\1", 2)) : "") +
+         Segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + (restarts ? "\x3F\xFF\xD0\x3F" : "\x3F") +
+         afterScan + "\xFF\xD9";
 }
 
 }  // namespace jpeg

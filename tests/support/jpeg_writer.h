@@ -15,9 +15,10 @@ std::string Segment(uint8_t marker, const std::string& payload);
 // count of codes of each length from 1 to 16, and as many symbols, all 0.
 std::string HuffmanTable(int tableClass, int number, const std::array<uint8_t, 16>& counts);
 
-// An 8 by 8 grey image whose texels are all 128: one component, every
-// coefficient 0. Extra segments go in before the frame header and after the
-// coded data.
-std::string Grey(const std::string& beforeFrame = "", const std::string& afterScan = "");
+// A grey image whose texels are all 128: one component, every coefficient 0.
+// It is 8 by 8, or with restarts 16 by 8, its two blocks parted by a restart
+// marker. Extra segments go in before the frame header and after the coded
+// data.
+std::string Grey(const std::string& beforeFrame = "", const std::string& afterScan = "", bool restarts = false);
 
 }  // namespace jpeg

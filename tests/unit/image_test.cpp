@@ -12,25 +12,27 @@ TEST(Image, JpegHuffmanTables) {
   struct Case {
     const char* What;
     std::string File;
-    bool Decodes;
+    int Width;  // 0: refused
   };
   const Case cases[] = {
-      {"a plain image", jpeg::Grey(), true},
-      {"a table of 256 codes", jpeg::Grey(jpeg::HuffmanTable(1, 1, most)), true},
-      {"a comment that holds a table's bytes", jpeg::Grey(jpeg::Segment(0xFE, tooManyTable)), true},
-      {"a table of 257 codes before the frame", jpeg::Grey(tooManyTable), false},
-      {"a table of 257 codes after the coded data", jpeg::Grey("", tooManyTable), false},
-      {"fill bytes, then a table cut short", std::string("\xFF\xFF\xD8\xFF\xFF\xC4\x00\x12\x12\xFF\x8E", 11), false},
+      {"a plain image", jpeg::Grey(), 8},
+      {"restart markers", jpeg::Grey("", "", true), 16},
+      {"a table of 256 codes", jpeg::Grey(jpeg::HuffmanTable(1, 1, most)), 8},
+      {"a comment that holds a table's bytes", jpeg::Grey(jpeg::Segment(0xFE, tooManyTable)), 8},
+      {"a table of 257 codes before the frame", jpeg::Grey(tooManyTable), 0},
+      {"a table of 257 codes after the coded data", jpeg::Grey("", tooManyTable), 0},
+      {"a table of 257 codes after restart markers", jpeg::Grey("", tooManyTable, true), 0},
+      {"fill bytes, then a table cut short", std::string("\xFF\xFF\xD8\xFF\xFF\xC4\x00\x12\x12\xFF\x8E", 11), 0},
   };
   for (const Case& c : cases) {
     std::string problem;
     const std::optional<Texture> texture = DecodeImage(c.File, problem);
-    ASSERT_EQ(texture.has_value(), c.Decodes) << c.What << ": " << problem;
+    ASSERT_EQ(texture.has_value(), c.Width > 0) << c.What << ": " << problem;
     if (!texture) {
       EXPECT_EQ(problem, "it cannot be decoded") << c.What;
       continue;
     }
-    EXPECT_EQ(texture->Width, 8) << c.What;
+    EXPECT_EQ(texture->Width, c.Width) << c.What;
     EXPECT_EQ(texture->Height, 8) << c.What;
     for (size_t i = 0; i < texture->Texels.size(); i += 4)
       ASSERT_EQ(std::vector<uint8_t>(texture->Texels.begin() + i, texture->Texels.begin() + i + 4),
