@@ -33,8 +33,8 @@ demo: build
 
 # Every test, the end-to-end ones also against the Windows build under Wine,
 # then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a short run of each fuzz target from a fixed seed, so that a commit
-# passes or fails alike on every run.
+# then a short run of each fuzz target from a fixed seed, so that every run
+# tries the same inputs in the same order.
 test: build windows
 	@cmake -S . -B $(BUILD) -DMDLFAB_WINDOWS_EXE=$(abspath $(WINDOWS_BUILD))/mdlfab.exe >/dev/null
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
