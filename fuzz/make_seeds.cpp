@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "image_writer.h"
 #include "lwo3_writer.h"
 #include "model_bytes.h"
-#include "jpeg_writer.h"
 #include "pcx_writer.h"
 
 using lwob::Bytes;
@@ -26,20 +26,6 @@ static Bytes Cut(Bytes bytes, size_t length) {
 // vertex format.
 static std::string TetrahedronData() {
   return DataFile({{0, 1, 2, 0}, {0, 3, 1, 1}, {0, 2, 3, 2}, {1, 3, 2, 3}}, 4);
-}
-
-// Two by two pixels, red, green, blue and white, as an uncompressed 24-bit
-// TGA and BMP; 32-bit numbers as two 16-bit words.
-static std::string SquareTga() {
-  const std::string header = std::string("\0\0\2", 3) + std::string(9, '\0') + Le16({2, 2}) + "\x18" + '\0';
-  return header + std::string("\0\0\xff\0\xff\0\xff\0\0\xff\xff\xff", 12);
-}
-
-static std::string SquareBmp() {
-  const std::string file = "BM" + Le16({70, 0, 0, 0, 54, 0});
-  const std::string info = Le16({40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 16, 0, 2835, 0, 2835, 0, 0, 0, 0, 0});
-  // Rows from the bottom, each padded to four bytes.
-  return file + info + std::string("\0\0\xff\0\xff\0\0\0\xff\0\0\xff\xff\xff\0\0", 16);
 }
 
 static std::string TetrahedronAniv(bool packed) {
@@ -278,12 +264,13 @@ int main(int argc, char** argv) {
   const std::vector<pcx::Colour> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}};
   const std::vector<uint8_t> indices = {0, 1, 2, 2, 2, 2, 1, 0, 201, 1, 1, 1, 2, 0, 0};
   const std::string lines = pcx::Image(5, 3, indices, palette);
+  const std::vector<Rgb> square = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
   const std::vector<std::pair<const char*, std::string>> textureSeeds = {
       {"lines.pcx", lines},
       {"runs_across_lines.pcx", pcx::Image(5, 3, indices, palette, {8, true})},
       {"palette_cut_short.pcx", lines.substr(0, lines.size() - 300)},
-      {"square.tga", SquareTga()},
-      {"square.bmp", SquareBmp()},
+      {"square.tga", Tga(2, 2, square)},
+      {"square.bmp", Bmp(2, 2, square)},
       {"grey.jpg", jpeg::Grey()},
   };
   for (const auto& [name, bytes] : textureSeeds)

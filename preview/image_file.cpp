@@ -1,5 +1,6 @@
 // Textures in the common image formats, through the header-only stb reader.
 #include <climits>
+#include <cstdlib>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -92,7 +93,8 @@ std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem)
     problem = "it cannot be decoded";
     return std::nullopt;
   }
-  if (width > MaxTextureSide || height > MaxTextureSide) {
+  // A BMP stored top down tells its height below 0.
+  if (std::abs(static_cast<long>(width)) > MaxTextureSide || std::abs(static_cast<long>(height)) > MaxTextureSide) {
     problem = "it is larger than 4096 pixels a side";
     return std::nullopt;
   }

@@ -1,8 +1,10 @@
-// The reader of the common image formats, on JPEG files whose Huffman tables
-// a file from anywhere may get wrong.
+// The reader of the common image formats, on what a file from anywhere may
+// get wrong: a JPEG's Huffman tables, a BMP's size.
 #include <gtest/gtest.h>
 
-#include "jpeg_writer.h"
+#include <climits>
+
+#include "image_writer.h"
 #include "preview.h"
 
 TEST(Image, JpegHuffmanTables) {
@@ -38,5 +40,36 @@ TEST(Image, JpegHuffmanTables) {
       ASSERT_EQ(std::vector<uint8_t>(texture->Texels.begin() + i, texture->Texels.begin() + i + 4),
                 (std::vector<uint8_t>{128, 128, 128, 255}))
           << c.What << ", texel " << i / 4;
+  }
+}
+
+TEST(Image, SidesFromTheHeader) {
+  const std::vector<Rgb> square = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
+  const std::vector<uint8_t> texels = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
+  struct Case {
+    const char* What;
+    std::string File;
+    const char* Problem;  // nullptr: the square decodes
+  };
+  const Case cases[] = {
+      {"a BMP stored bottom up", Bmp(2, 2, square), nullptr},
+      {"a BMP stored top down", Bmp(2, -2, square), nullptr},
+      {"a TGA", Tga(2, 2, square), nullptr},
+      {"a BMP too wide", Bmp(4097, 1, {}), "it is larger than 4096 pixels a side"},
+      {"a BMP too high, top down", Bmp(56, -2556160, {}), "it is larger than 4096 pixels a side"},
+      {"a BMP of the lowest height", Bmp(1, INT_MIN, {}), "it is larger than 4096 pixels a side"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    const std::optional<Texture> texture = DecodeImage(c.File, problem);
+    if (c.Problem) {
+      EXPECT_FALSE(texture) << c.What;
+      EXPECT_EQ(problem, c.Problem) << c.What;
+      continue;
+    }
+    ASSERT_TRUE(texture) << c.What << ": " << problem;
+    EXPECT_EQ(texture->Width, 2) << c.What;
+    EXPECT_EQ(texture->Height, 2) << c.What;
+    EXPECT_EQ(texture->Texels, texels) << c.What;
   }
 }

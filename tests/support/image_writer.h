@@ -1,10 +1,19 @@
-// Small baseline JPEG images built in code, to check the image reader's
-// handling of the segments that a file from anywhere may hold.
+// Small images in the formats that the image reader takes, built in code,
+// to check its handling of what a file from anywhere may hold.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+using Rgb = std::array<uint8_t, 3>;
+
+// Uncompressed 24-bit images, width pixels wide and the given rows of pixels
+// (top to bottom) long; a BMP whose height is below 0 holds its rows top
+// down. The header's height may promise more rows than follow.
+std::string Bmp(int width, int height, const std::vector<Rgb>& pixels);
+std::string Tga(int width, int height, const std::vector<Rgb>& pixels);
 
 namespace jpeg {
 

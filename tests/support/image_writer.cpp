@@ -1,0 +1,75 @@
+#include "image_writer.h"
+
+static void PutLittle(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> 8 * i & 0xFF);
+}
+
+// The rows bottom up, or top down, each pixel blue, green, red, each row
+// padded to a multiple of `align` bytes.
+static std::string Rows(int width, const std::vector<Rgb>& pixels, bool bottomUp, int align) {
+  const size_t rows = width > 0 ? pixels.size() / width : 0;
+  std::string out;
+  for (size_t row = 0; row < rows; ++row) {
+    const size_t from = (bottomUp ? rows - 1 - row : row) * width;
+    for (size_t x = from; x < from + width; ++x)
+      for (int channel : {2, 1, 0}) out += static_cast<char>(pixels[x][channel]);
+    while (out.size() % align) out += '\0';
+  }
+  return out;
+}
+
+std::string Bmp(int width, int height, const std::vector<Rgb>& pixels) {
+  const std::string rows = Rows(width, pixels, height > 0, 4);
+  std::string out = "BM";
+  PutLittle(out, 54 + rows.size(), 4);
+  PutLittle(out, 0, 4);
+  PutLittle(out, 54, 4);  // where the pixels start
+  for (uint32_t field : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) PutLittle(out, field, 4);
+  PutLittle(out, 1, 2);   // planes
+  PutLittle(out, 24, 2);  // bits a pixel
+  for (uint32_t field : {0u, static_cast<uint32_t>(rows.size()), 2835u, 2835u, 0u, 0u}) PutLittle(out, field, 4);
+  return out + rows;
+}
+
+std::string Tga(int width, int height, const std::vector<Rgb>& pixels) {
+  std::string out("\0\0\2", 3);  // no image id or colour map; true colour
+  out += std::string(9, '\0');
+  PutLittle(out, width, 2);
+  PutLittle(out, height, 2);
+  out += "\x18";  // bits a pixel
+  out += '\0';    // rows bottom up
+  return out + Rows(width, pixels, true, 1);
+}
+
+namespace jpeg {
+
+std::string Segment(uint8_t marker, const std::string& payload) {
+  const size_t length = payload.size() + 2;
+  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)} +
+         payload;
+}
+
+std::string HuffmanTable(int tableClass, int number, const std::array<uint8_t, 16>& counts) {
+  std::string payload(1, static_cast<char>(tableClass << 4 | number));
+  size_t symbols = 0;
+  for (uint8_t count : counts) {
+    payload += static_cast<char>(count);
+    symbols += count;
+  }
+  return Segment(0xC4, payload + std::string(symbols, '\0'));
+}
+
+std::string Grey(const std::string& beforeFrame, const std::string& afterScan, bool restarts) {
+  // One code of one bit in each table: symbol 0, a DC difference of 0, then
+  // the AC table's end of block. A block is the bits 00, padded with ones.
+  const std::array<uint8_t, 16> oneCode = {1};
+  const char width = restarts ? 16 : 8;
+  const std::string frame = {8, 0, 8, 0, width, 1, 1, 0x11, 0};
+  return std::string("\xFF\xD8", 2) + Segment(0xDB, std::string(1, '\0') + std::string(64, '\1')) + beforeFrame +
+         Segment(0xC0, frame) + HuffmanTable(0, 0, oneCode) + HuffmanTable(1, 0, oneCode) +
+         (restarts ? Segment(0xDD, std::string("\0\1", 2)) : "") +
+         Segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + (restarts ? "\x3F\xFF\xD0\x3F" : "\x3F") +
+         afterScan + "\xFF\xD9";
+}
+
+}  // namespace jpeg
