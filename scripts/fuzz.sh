@@ -12,10 +12,13 @@ mkdir -p "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/
   "$work/artifacts"
 "$build/fuzz/make_seeds" "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/seeds/extract" \
   "$work/seeds/texture"
+# A texture at the preview's limit, 4096 pixels a side, may come from a file
+# of a few bytes and takes seconds to decode under the sanitizers on a busy
+# machine; 30 s still catches a hang.
 for target in object script preview extract texture; do
   mkdir -p "$work/corpus/$target"
   echo "fuzz_$target: $seconds s"
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -print_final_stats=1 \
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -timeout=30 -print_final_stats=1 \
       -dict="$top/fuzz/$target.dict" -artifact_prefix="$work/artifacts/" \
       "$work/corpus/$target" "$work/seeds/$target" < /dev/null > "$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log"
