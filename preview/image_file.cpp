@@ -27,9 +27,15 @@ uint8_t TakeMarker(std::string_view bytes, size_t& at) {
   return marker;
 }
 
-// Whether the Huffman tables of a DHT segment, its length at `at`, each hold
-// at most 256 codes.
-bool TablesFit(std::string_view bytes, size_t at) {
+// What a JPEG's segments have said so far, as stb keeps it.
+struct JpegState {
+  bool Progressive = false;
+  bool Defined[2][4] = {};  // Huffman tables by class (DC, AC) and number
+};
+
+// Reads the Huffman tables of a DHT segment, its length at `at`; false when
+// one holds more than 256 codes.
+bool TakeTables(std::string_view bytes, size_t at, JpegState& state) {
   long left = (ByteAt(bytes, at) << 8 | ByteAt(bytes, at + 1)) - 2;
   at += 2;
   while (left > 0) {
@@ -38,18 +44,41 @@ bool TablesFit(std::string_view bytes, size_t at) {
     long codes = 0;
     for (int length = 0; length < 16; ++length) codes += ByteAt(bytes, at++);
     if (codes > 256) return false;
+    state.Defined[kind >> 4][kind & 15] = true;
     at += codes;
     left -= 17 + codes;
   }
   return true;
 }
 
-// Debian's stb (2022-09) writes past its Huffman arrays when a JPEG table
-// declares more than 256 codes; later releases refuse the file. This walks
-// the markers as stb does, before stb reads them, and finds such a table.
-bool JpegTablesFit(std::string_view bytes) {
+// Whether the scan whose header's length is at `at` uses only tables that
+// are defined. stb keeps its tables in memory it does not clear, and reads
+// outside them when it decodes with one that no segment defined.
+bool ScanTablesDefined(std::string_view bytes, size_t at, const JpegState& state) {
+  const int components = ByteAt(bytes, at + 2);
+  const size_t after = at + 3 + 2 * components;
+  const bool firstDc = ByteAt(bytes, after) == 0 && ByteAt(bytes, after + 2) >> 4 == 0;
+  // A progressive scan codes either DC terms, with the DC table only on its
+  // first pass, or AC terms.
+  const bool usesDc = !state.Progressive || firstDc;
+  const bool usesAc = !state.Progressive || ByteAt(bytes, after) != 0;
+  for (int i = 0; i < components; ++i) {
+    const uint8_t tables = ByteAt(bytes, at + 4 + 2 * i);
+    const int dc = tables >> 4, ac = tables & 15;
+    if (usesDc && (dc > 3 || !state.Defined[0][dc])) return false;
+    if (usesAc && (ac > 3 || !state.Defined[1][ac])) return false;
+  }
+  return true;
+}
+
+// Debian's stb (2022-09) reads and writes outside its Huffman arrays when a
+// JPEG table declares more than 256 codes, or when a scan uses a table that
+// no segment defined; later releases refuse such files. This walks the
+// markers as stb does, before stb reads them, and finds both.
+bool JpegTablesSound(std::string_view bytes) {
   size_t at = 0;
   if (TakeMarker(bytes, at) != 0xD8) return true;  // not a JPEG to stb
+  JpegState state;
   while (at < bytes.size()) {
     const size_t start = at;
     const uint8_t marker = TakeMarker(bytes, at);
@@ -57,11 +86,12 @@ bool JpegTablesFit(std::string_view bytes) {
     if (marker == 0xFF) {
       at = start + 1;  // padding between segments
     } else if (marker == 0xC4) {
-      if (!TablesFit(bytes, at)) return false;
+      if (!TakeTables(bytes, at, state)) return false;
       at += length;
     } else if (marker == 0xDC) {
       at += 4;
     } else if (marker == 0xDA) {
+      if (!ScanTablesDefined(bytes, at, state)) return false;
       // The coded data runs to the next marker: 0xFF, fill bytes, then a byte
       // that is neither a stuffed 0 nor a restart marker.
       at += length;
@@ -75,6 +105,7 @@ bool JpegTablesFit(std::string_view bytes) {
       }
     } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xDB || marker == 0xDD ||
                (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) {
+      if (marker == 0xC2) state.Progressive = true;
       at += length;
     } else {
       return true;  // the end of the image, or a marker that stb refuses
@@ -89,7 +120,7 @@ std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem)
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
   int width = 0, height = 0, channels = 0;
-  if (!JpegTablesFit(bytes) || !stbi_info_from_memory(data, size, &width, &height, &channels)) {
+  if (!JpegTablesSound(bytes) || !stbi_info_from_memory(data, size, &width, &height, &channels)) {
     problem = "it cannot be decoded";
     return std::nullopt;
   }

@@ -59,17 +59,34 @@ std::string HuffmanTable(int tableClass, int number, const std::array<uint8_t, 1
   return Segment(0xC4, payload + std::string(symbols, '\0'));
 }
 
+const std::array<uint8_t, 16> OneCode = {1};
+
+std::string Scan(int dcTable, int acTable, int first, int last) {
+  return Segment(0xDA, {1, 1, static_cast<char>(dcTable << 4 | acTable), static_cast<char>(first),
+                        static_cast<char>(last), 0});
+}
+
+// The start of the image and its quantization table of ones.
+static std::string Start() {
+  return std::string("\xFF\xD8", 2) + Segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+}
+
+// A frame header: 8 bits, 8 high, one component.
+static std::string FrameHeader(uint8_t marker, char width) {
+  return Segment(marker, {8, 0, 8, 0, width, 1, 1, 0x11, 0});
+}
+
 std::string Grey(const std::string& beforeFrame, const std::string& afterScan, bool restarts) {
-  // One code of one bit in each table: symbol 0, a DC difference of 0, then
-  // the AC table's end of block. A block is the bits 00, padded with ones.
-  const std::array<uint8_t, 16> oneCode = {1};
-  const char width = restarts ? 16 : 8;
-  const std::string frame = {8, 0, 8, 0, width, 1, 1, 0x11, 0};
-  return std::string("\xFF\xD8", 2) + Segment(0xDB, std::string(1, '\0') + std::string(64, '\1')) + beforeFrame +
-         Segment(0xC0, frame) + HuffmanTable(0, 0, oneCode) + HuffmanTable(1, 0, oneCode) +
-         (restarts ? Segment(0xDD, std::string("\0\1", 2)) : "") +
-         Segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + (restarts ? "\x3F\xFF\xD0\x3F" : "\x3F") +
-         afterScan + "\xFF\xD9";
+  // A block is the bits 00: a DC difference of 0, then the end of block.
+  // The coded data is padded with ones.
+  return Start() + beforeFrame + FrameHeader(0xC0, restarts ? 16 : 8) + HuffmanTable(0, 0, OneCode) +
+         HuffmanTable(1, 0, OneCode) + (restarts ? Segment(0xDD, std::string("\0\1", 2)) : "") + Scan(0, 0) +
+         (restarts ? "\x3F\xFF\xD0\x3F" : "\x3F") + afterScan + "\xFF\xD9";
+}
+
+std::string ProgressiveGrey(const std::string& afterDcScan) {
+  return Start() + FrameHeader(0xC2, 8) + HuffmanTable(0, 0, OneCode) + Scan(0, 0, 0, 0) + "\x7F" + afterDcScan +
+         "\xFF\xD9";
 }
 
 }  // namespace jpeg

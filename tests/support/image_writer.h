@@ -24,10 +24,20 @@ std::string Segment(uint8_t marker, const std::string& payload);
 // count of codes of each length from 1 to 16, and as many symbols, all 0.
 std::string HuffmanTable(int tableClass, int number, const std::array<uint8_t, 16>& counts);
 
-// A grey image whose texels are all 128: one component, every coefficient 0.
-// It is 8 by 8, or with restarts 16 by 8, its two blocks parted by a restart
-// marker. Extra segments go in before the frame header and after the coded
-// data.
+// A Huffman table of one code of one bit, for symbol 0: a DC difference of
+// 0, or an AC end of block.
+extern const std::array<uint8_t, 16> OneCode;
+
+// The header of a scan of the one component: its DC and AC table numbers,
+// and the first and last of the terms it codes.
+std::string Scan(int dcTable, int acTable, int first = 0, int last = 63);
+
+// Grey images whose texels are all 128: one component, every coefficient 0.
+// A baseline one is 8 by 8, or with restarts 16 by 8, its two blocks parted
+// by a restart marker; extra segments go in before the frame header and after
+// the coded data. A progressive one is 8 by 8, its first scan the DC terms;
+// what follows that scan may add AC scans.
 std::string Grey(const std::string& beforeFrame = "", const std::string& afterScan = "", bool restarts = false);
+std::string ProgressiveGrey(const std::string& afterDcScan = "");
 
 }  // namespace jpeg

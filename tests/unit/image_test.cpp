@@ -7,10 +7,15 @@
 #include "image_writer.h"
 #include "preview.h"
 
+static std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 TEST(Image, JpegHuffmanTables) {
   const std::array<uint8_t, 16> most = {0, 0, 0, 0, 0, 0, 0, 255, 1};  // 256 codes
   const std::array<uint8_t, 16> tooMany = {0, 0, 0, 0, 0, 0, 0, 255, 2};
   const std::string tooManyTable = jpeg::HuffmanTable(1, 1, tooMany);
+  const std::string acTable = jpeg::HuffmanTable(1, 0, jpeg::OneCode);
   struct Case {
     const char* What;
     std::string File;
@@ -24,6 +29,10 @@ TEST(Image, JpegHuffmanTables) {
       {"a table of 257 codes before the frame", jpeg::Grey(tooManyTable), 0},
       {"a table of 257 codes after the coded data", jpeg::Grey("", tooManyTable), 0},
       {"a table of 257 codes after restart markers", jpeg::Grey("", tooManyTable, true), 0},
+      {"a scan with a table that no segment defines", Replaced(jpeg::Grey(), jpeg::Scan(0, 0), jpeg::Scan(0, 1)), 0},
+      {"a progressive DC scan, no AC table yet", jpeg::ProgressiveGrey(), 8},
+      {"a progressive AC scan", jpeg::ProgressiveGrey(acTable + jpeg::Scan(0, 0, 1, 63) + "\x7F"), 8},
+      {"a progressive AC scan without its table", jpeg::ProgressiveGrey(jpeg::Scan(0, 0, 1, 63) + "\x7F"), 0},
       {"fill bytes, then a table cut short", std::string("\xFF\xFF\xD8\xFF\xFF\xC4\x00\x12\x12\xFF\x8E", 11), 0},
   };
   for (const Case& c : cases) {
