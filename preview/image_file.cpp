@@ -18,6 +18,9 @@ namespace {
 // A byte of the file, or 0 past its end, as stb reads it.
 uint8_t ByteAt(std::string_view bytes, size_t at) { return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0; }
 
+// A big-endian 16-bit number: a JPEG segment's length.
+size_t WordAt(std::string_view bytes, size_t at) { return ByteAt(bytes, at) << 8 | ByteAt(bytes, at + 1); }
+
 // The JPEG marker at `at` after its 0xFF and any fill bytes, moving past it;
 // 0xFF when no marker starts there.
 uint8_t TakeMarker(std::string_view bytes, size_t& at) {
@@ -36,7 +39,7 @@ struct JpegState {
 // Reads the Huffman tables of a DHT segment, its length at `at`; false when
 // one holds more than 256 codes.
 bool TakeTables(std::string_view bytes, size_t at, JpegState& state) {
-  long left = (ByteAt(bytes, at) << 8 | ByteAt(bytes, at + 1)) - 2;
+  long left = static_cast<long>(WordAt(bytes, at)) - 2;
   at += 2;
   while (left > 0) {
     const uint8_t kind = ByteAt(bytes, at++);
@@ -82,7 +85,7 @@ bool JpegTablesSound(std::string_view bytes) {
   while (at < bytes.size()) {
     const size_t start = at;
     const uint8_t marker = TakeMarker(bytes, at);
-    const size_t length = ByteAt(bytes, at) << 8 | ByteAt(bytes, at + 1);
+    const size_t length = WordAt(bytes, at);
     if (marker == 0xFF) {
       at = start + 1;  // padding between segments
     } else if (marker == 0xC4) {

@@ -1,8 +1,6 @@
 #include "image_writer.h"
 
-static void PutLittle(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> 8 * i & 0xFF);
-}
+#include "model_bytes.h"
 
 // The rows bottom up, or top down, each pixel blue, green, red, each row
 // padded to a multiple of `align` bytes.
@@ -20,25 +18,18 @@ static std::string Rows(int width, const std::vector<Rgb>& pixels, bool bottomUp
 
 std::string Bmp(int width, int height, const std::vector<Rgb>& pixels) {
   const std::string rows = Rows(width, pixels, height > 0, 4);
-  std::string out = "BM";
-  PutLittle(out, 54 + rows.size(), 4);
-  PutLittle(out, 0, 4);
-  PutLittle(out, 54, 4);  // where the pixels start
-  for (uint32_t field : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) PutLittle(out, field, 4);
-  PutLittle(out, 1, 2);   // planes
-  PutLittle(out, 24, 2);  // bits a pixel
-  for (uint32_t field : {0u, static_cast<uint32_t>(rows.size()), 2835u, 2835u, 0u, 0u}) PutLittle(out, field, 4);
-  return out + rows;
+  const auto rowBytes = static_cast<uint32_t>(rows.size());
+  // File size, two reserved words, where the pixels start; then the 40-byte
+  // info header: sides, one plane, 24 bits a pixel, no compression, the
+  // pixels' size, 72 dots an inch, no palette.
+  return "BM" + Le32({54 + rowBytes, 0, 54, 40, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) +
+         Le16({1, 24}) + Le32({0, rowBytes, 2835, 2835, 0, 0}) + rows;
 }
 
 std::string Tga(int width, int height, const std::vector<Rgb>& pixels) {
-  std::string out("\0\0\2", 3);  // no image id or colour map; true colour
-  out += std::string(9, '\0');
-  PutLittle(out, width, 2);
-  PutLittle(out, height, 2);
-  out += "\x18";  // bits a pixel
-  out += '\0';    // rows bottom up
-  return out + Rows(width, pixels, true, 1);
+  // No image id or colour map, true colour; 24 bits a pixel, rows bottom up.
+  return std::string("\0\0\2", 3) + std::string(9, '\0') + Le16({width, height}) + "\x18" + '\0' +
+         Rows(width, pixels, true, 1);
 }
 
 namespace jpeg {

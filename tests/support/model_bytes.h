@@ -50,6 +50,13 @@ inline std::string Le16(std::initializer_list<int> words) {
   return out;
 }
 
+// 32-bit little-endian numbers as bytes.
+inline std::string Le32(std::initializer_list<uint32_t> longs) {
+  std::string out;
+  for (uint32_t value : longs) out += Le16({static_cast<int>(value & 0xFFFF), static_cast<int>(value >> 16)});
+  return out;
+}
+
 inline uint32_t LittleWord(const std::string& bytes, size_t at) {
   return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
 }
