@@ -129,7 +129,7 @@ std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem)
   }
   // A BMP stored top down tells its height below 0.
   if (std::abs(static_cast<long>(width)) > MaxTextureSide || std::abs(static_cast<long>(height)) > MaxTextureSide) {
-    problem = "it is larger than 4096 pixels a side";
+    problem = TooLargeTexture();
     return std::nullopt;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);

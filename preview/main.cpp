@@ -37,26 +37,31 @@ static const char Usage[] =
 
 constexpr long long MaxSheetPixels = 100'000'000;
 
+// What the command line asks for.
+struct PreviewOptions {
+  std::string Prefix;
+  std::string Output;  // empty: the default beside the model
+  bool Html = false, Flat = false;
+  SheetOptions Sheet;
+};
+
 static int ReadCount(const char* text, const char* option, int low, int high) {
   char* end = nullptr;
   errno = 0;
   long value = strtol(text, &end, 10);
   if (end == text || *end != '\0' || errno != 0 || value < low || value > high)
-    FatalError(std::string(option) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
-         text + "'");
+    FatalError(std::string(option) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+               ", not '" + text + "'");
   return static_cast<int>(value);
 }
 
 static View ReadView(const char* text) {
-  const std::pair<const char*, View> views[] = {
-      {"front", View::Front}, {"side", View::Side}, {"top", View::Top}, {"three-quarter", View::ThreeQuarter}};
-  for (const auto& [name, view] : views)
-    if (strcmp(text, name) == 0) return view;
+  if (std::optional<View> view = ViewNamed(text)) return *view;
   FatalError(std::string("--view takes front, side, top or three-quarter, not '") + text + "'");
 }
 
-// The run; returns its status.
-static int Run(int argc, char** argv) {
+// Reads the options; none when help was asked for, and shown.
+static std::optional<PreviewOptions> ReadPreviewOptions(int argc, char** argv) {
   enum { HtmlOption = 256, FlatOption };
   static const option longOptions[] = {
       {"output", required_argument, nullptr, 'o'}, {"size", required_argument, nullptr, 's'},
@@ -65,66 +70,79 @@ static int Run(int argc, char** argv) {
       {"html", no_argument, nullptr, HtmlOption},   {"flat", no_argument, nullptr, FlatOption},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
   };
-  SheetOptions options;
-  bool html = false, flat = false;
-  std::string output;
+  PreviewOptions options;
+  SheetOptions& sheet = options.Sheet;
   const char* sheetOnly = nullptr;  // the last option given that only the sheet takes
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, ":o:s:c:e:v:wh", longOptions, nullptr)) != -1;) {
     switch (c) {
-      case 'o': output = optarg; break;
-      case 's':
-        options.TileSize = ReadCount(optarg, sheetOnly = "--size", 16, 1024);
-        break;
-      case 'c':
-        options.Columns = ReadCount(optarg, sheetOnly = "--columns", 1, 1000);
-        break;
-      case 'e':
-        options.Every = ReadCount(optarg, sheetOnly = "--every", 1, 65535);
-        break;
-      case 'v': options.Angle = ReadView(optarg); break;
-      case 'w': options.Wireframe = true; break;
-      case HtmlOption: html = true; break;
+      case 'o': options.Output = optarg; break;
+      case 's': sheet.TileSize = ReadCount(optarg, sheetOnly = "--size", 16, 1024); break;
+      case 'c': sheet.Columns = ReadCount(optarg, sheetOnly = "--columns", 1, 1000); break;
+      case 'e': sheet.Every = ReadCount(optarg, sheetOnly = "--every", 1, 65535); break;
+      case 'v': sheet.Angle = ReadView(optarg); break;
+      case 'w': sheet.Wireframe = true; break;
+      case HtmlOption: options.Html = true; break;
       case FlatOption:
-        flat = true;
+        options.Flat = true;
         sheetOnly = "--flat";
         break;
-      case 'h': fputs(Usage, stdout); return 0;
+      case 'h': fputs(Usage, stdout); return std::nullopt;
       case ':': FatalError(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
       default: FatalError(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
     }
   }
   if (argc - optind != 1) FatalError("give one model prefix (see --help)");
-  if (html && sheetOnly) FatalError(std::string("option ") + sheetOnly + " is for the sheet, not --html (see --help)");
-  const std::string prefix = argv[optind];
-  if (output.empty()) output = prefix + (html ? "_view.html" : "_preview.png");
+  if (options.Html && sheetOnly)
+    FatalError(std::string("option ") + sheetOnly + " is for the sheet, not --html (see --help)");
+  options.Prefix = argv[optind];
+  return options;
+}
 
-  const Model model = ReadModel(prefix);
-  const ClassFile classFile = ReadClassFile(ReadClassText(prefix), ModelName(prefix));
-  const std::vector<ClassSequence> sequences = MarkedSequences(classFile, model.FrameCount);
-  const LoadedTextures textures = flat ? LoadedTextures{} : LoadTextures(prefix, classFile, model);
-  for (const std::string& problem : textures.Problems) printf("%s\n", problem.c_str());
-  const std::string counts = prefix + ": " + std::to_string(model.FrameCount) + " frames, " +
-                             std::to_string(model.VertexCount) + " vertices, " +
-                             std::to_string(model.Triangles.size()) + " triangles; ";
+// The model's counts, as both outputs report them.
+static std::string Counts(const std::string& prefix, const Model& model) {
+  return prefix + ": " + std::to_string(model.FrameCount) + " frames, " + std::to_string(model.VertexCount) +
+         " vertices, " + std::to_string(model.Triangles.size()) + " triangles; ";
+}
 
-  if (html) {
-    const PageFrames frames = ChoosePageFrames(model.FrameCount, model.VertexCount, sequences, MaxPageVertexBytes);
-    if (frames.Step > 1) printf("%s\n", PageFramesNote(frames, model.FrameCount).c_str());
-    WritePage(output, ModelName(prefix), model, sequences, frames, textures.Textures, {options.Angle, options.Wireframe});
-    printf("%sa page of %zu frames and %zu textures: %s\n", counts.c_str(), frames.Frames.size(),
-           textures.Textures.size(), output.c_str());
-    return 0;
-  }
-  std::vector<int> frames = ChooseFrames(model.FrameCount, sequences, options.Every);
-  SheetLayout layout = LayOutSheet(static_cast<int>(frames.size()), options);
+static void WritePreviewPage(const PreviewOptions& options, const Model& model,
+                             const std::vector<ClassSequence>& sequences, const TextureSet& textures) {
+  const std::string output = options.Output.empty() ? options.Prefix + "_view.html" : options.Output;
+  const PageFrames frames = ChoosePageFrames(model.FrameCount, model.VertexCount, sequences, MaxPageVertexBytes);
+  if (frames.Step > 1) printf("%s\n", PageFramesNote(frames, model.FrameCount).c_str());
+  WritePage(output, ModelName(options.Prefix), model, sequences, frames, textures,
+            {options.Sheet.Angle, options.Sheet.Wireframe});
+  printf("%sa page of %zu frames and %zu textures: %s\n", Counts(options.Prefix, model).c_str(), frames.Frames.size(),
+         textures.size(), output.c_str());
+}
+
+static void WriteSheet(const PreviewOptions& options, const Model& model, const std::vector<ClassSequence>& sequences,
+                       const TextureSet& textures) {
+  const std::string output = options.Output.empty() ? options.Prefix + "_preview.png" : options.Output;
+  std::vector<int> frames = ChooseFrames(model.FrameCount, sequences, options.Sheet.Every);
+  SheetLayout layout = LayOutSheet(static_cast<int>(frames.size()), options.Sheet);
   if (static_cast<long long>(layout.Width) * layout.Height > MaxSheetPixels)
     FatalError("a sheet of " + std::to_string(frames.size()) + " tiles would be " + std::to_string(layout.Width) + "x" +
                std::to_string(layout.Height) + " pixels; draw fewer frames (--every) or smaller tiles (--size)");
-  Image sheet = DrawSheet(model, sequences, frames, textures.Textures, options);
+  Image sheet = DrawSheet(model, sequences, frames, textures, options.Sheet);
   WritePng(output, sheet);
-  printf("%s%zu tiles in %dx%d pixels: %s\n", counts.c_str(), frames.size(), sheet.Width, sheet.Height,
-         output.c_str());
+  printf("%s%zu tiles in %dx%d pixels: %s\n", Counts(options.Prefix, model).c_str(), frames.size(), sheet.Width,
+         sheet.Height, output.c_str());
+}
+
+// The run; returns its status.
+static int Run(int argc, char** argv) {
+  const std::optional<PreviewOptions> options = ReadPreviewOptions(argc, argv);
+  if (!options) return 0;
+  const Model model = ReadModel(options->Prefix);
+  const ClassFile classFile = ReadClassFile(ReadClassText(options->Prefix), ModelName(options->Prefix));
+  const std::vector<ClassSequence> sequences = MarkedSequences(classFile, model.FrameCount);
+  const LoadedTextures textures = options->Flat ? LoadedTextures{} : LoadTextures(options->Prefix, classFile, model);
+  for (const std::string& problem : textures.Problems) printf("%s\n", problem.c_str());
+  if (options->Html)
+    WritePreviewPage(*options, model, sequences, textures.Textures);
+  else
+    WriteSheet(*options, model, sequences, textures.Textures);
   return 0;
 }
 

@@ -12,9 +12,25 @@
 extern const char PageTemplate[];
 extern const char PageScript[];
 
+namespace {
+
+// The page's data blocks: a triangle of TriangleBytes bytes, its corners
+// (16 bits each, little-endian), the texture bytes U and V of each corner,
+// its texture number and its attribute byte; a vertex of X, Y and Z, 16 bits
+// each, little-endian.
+constexpr size_t TriangleBytes = 14, TriangleCorners = 0, TriangleUV = 6, TriangleNumber = 12,
+                 TriangleAttributes = 13, VertexBytes = 6;
+
+// "64 MiB"
+std::string Mebibytes(uint64_t bytes) {
+  return std::to_string(bytes >> 20) + " MiB";
+}
+
+}  // namespace
+
 PageFrames ChoosePageFrames(int frameCount, int vertexCount, const std::vector<ClassSequence>& sequences,
                             uint64_t limit) {
-  const uint64_t frameBytes = uint64_t{6} * vertexCount;
+  const uint64_t frameBytes = uint64_t{VertexBytes} * vertexCount;
   const uint64_t fitting = frameBytes == 0 ? UINT64_MAX : limit / frameBytes;  // frames the page can hold
   PageFrames page;
   if (static_cast<uint64_t>(frameCount) <= fitting) {
@@ -39,8 +55,8 @@ PageFrames ChoosePageFrames(int frameCount, int vertexCount, const std::vector<C
       if (frame % step == 0 || start[frame]) page.Frames.push_back(frame);
     return page;
   }
-  FatalError("the sequences' first frames alone, " + std::to_string(starts + 1) +
-             " of them, take more than 64 MiB of vertices; a page cannot hold them");
+  FatalError("the sequences' first frames alone, " + std::to_string(starts + 1) + " of them, take more than " +
+             Mebibytes(MaxPageVertexBytes) + " of vertices; a page cannot hold them");
 }
 
 std::string PageFramesNote(const PageFrames& frames, int frameCount) {
@@ -48,7 +64,7 @@ std::string PageFramesNote(const PageFrames& frames, int frameCount) {
   const char* suffix = n % 100 / 10 == 1 ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
   return "The page holds every " + std::to_string(n) + suffix + " frame and each sequence's first, " +
          std::to_string(frames.Frames.size()) + " of " + std::to_string(frameCount) +
-         ": the vertices of every frame would take more than 64 MiB";
+         ": the vertices of every frame would take more than " + Mebibytes(MaxPageVertexBytes);
 }
 
 namespace {
@@ -160,15 +176,13 @@ std::string Html(std::string_view text) {
   return out;
 }
 
-constexpr const char* ViewNames[] = {"front", "side", "top", "three-quarter"};
-
 // Each view as the sheet frames it, in the page's units: the square drawing
-// area spans 2.
+// area spans 2. The page lists them in this order.
 std::string ViewsJson(const Model& model) {
   JsonFields views;
   for (View view : {View::Front, View::Side, View::Top, View::ThreeQuarter}) {
     const Framing framing = MakeFraming(model, view, 2);
-    views.emplace_back(ViewNames[static_cast<int>(view)],
+    views.emplace_back(ViewName(view),
                        JsonObject({{"right", JsonList(framing.Right)},
                                    {"up", JsonList(framing.Up)},
                                    {"forward", JsonList(framing.Forward)},
@@ -219,15 +233,35 @@ std::string SequencesJson(int frameCount, const std::vector<ClassSequence>& sequ
   return JsonArray(items);
 }
 
+// The bits of a look that the page reads, and where the blending lies.
+enum LookBits { Drawn = 1, BothSides = 2, Masked = 4, Unlit = 8, BlendShift = 4 };
+
 // How the engine draws each attribute byte, as bits the script reads.
 std::string LooksJson() {
   std::vector<int> looks;
   for (int attributes = 0; attributes < 256; attributes++) {
     const Look look = EngineLook(static_cast<uint8_t>(attributes));
-    looks.push_back(look.Drawn | look.BothSides << 1 | look.Masked << 2 | look.Unlit << 3 |
-                    static_cast<int>(look.Blending) << 4);
+    looks.push_back((look.Drawn ? Drawn : 0) | (look.BothSides ? BothSides : 0) | (look.Masked ? Masked : 0) |
+                    (look.Unlit ? Unlit : 0) | static_cast<int>(look.Blending) << BlendShift);
   }
   return JsonList(looks);
+}
+
+// The layout of the data blocks and of the look bits, which the script
+// reads by.
+std::string LayoutJson() {
+  auto number = [](double value) { return Json(value); };
+  return JsonObject({{"triangleBytes", number(TriangleBytes)},
+                     {"triangleCorners", number(TriangleCorners)},
+                     {"triangleUV", number(TriangleUV)},
+                     {"triangleNumber", number(TriangleNumber)},
+                     {"triangleAttributes", number(TriangleAttributes)},
+                     {"vertexBytes", number(VertexBytes)},
+                     {"drawn", number(Drawn)},
+                     {"bothSides", number(BothSides)},
+                     {"masked", number(Masked)},
+                     {"unlit", number(Unlit)},
+                     {"blendShift", number(BlendShift)}});
 }
 
 std::string ColoursJson() {
@@ -236,20 +270,18 @@ std::string ColoursJson() {
   return JsonArray(colours);
 }
 
-// Triangles as 14 bytes each: corners (16 bits, little-endian), texture
-// bytes U and V of each corner, texture number, attribute byte.
-std::vector<uint8_t> TriangleBytes(const Model& model) {
-  std::vector<uint8_t> bytes(model.Triangles.size() * 14);
+std::vector<uint8_t> TriangleBlock(const Model& model) {
+  std::vector<uint8_t> bytes(model.Triangles.size() * TriangleBytes);
   uint8_t* out = bytes.data();
   for (const MeshTriangle& t : model.Triangles) {
-    for (int k = 0; k < 3; k++) PutLittleWord(out + 2 * k, t.VertexIndex[k]);
+    for (int k = 0; k < 3; k++) PutLittleWord(out + TriangleCorners + 2 * k, t.VertexIndex[k]);
     for (int k = 0; k < 3; k++) {
-      out[6 + 2 * k] = t.U[k];
-      out[7 + 2 * k] = t.V[k];
+      out[TriangleUV + 2 * k] = t.U[k];
+      out[TriangleUV + 1 + 2 * k] = t.V[k];
     }
-    out[12] = t.TextureNumber;
-    out[13] = t.Attributes;
-    out += 14;
+    out[TriangleNumber] = t.TextureNumber;
+    out[TriangleAttributes] = t.Attributes;
+    out += TriangleBytes;
   }
   return bytes;
 }
@@ -275,7 +307,8 @@ void WritePage(const std::string& path, const std::string& name, const Model& mo
       {"views", ViewsJson(model)},
       {"centre", JsonList(ball.Centre)},
       {"radius", Json(ball.Radius)},
-      {"view", Json(ViewNames[static_cast<int>(options.Angle)])},
+      {"view", Json(ViewName(options.Angle))},
+      {"layout", LayoutJson()},
       {"wire", options.Wireframe ? "true" : "false"},
       {"looks", LooksJson()},
       {"colours", ColoursJson()},
@@ -300,14 +333,15 @@ void WritePage(const std::string& path, const std::string& name, const Model& mo
     out.Put("<script type=\"application/json\" id=\"model\">");
     out.Put(modelJson);
     out.Put("</script>\n");
-    out.PutBlock("triangles", TriangleBytes(model));
-    // Each kept frame's vertices: X, Y and Z, 16 bits each, little-endian. A
-    // frame is a whole number of base64 groups, so each is encoded alone.
+    out.PutBlock("triangles", TriangleBlock(model));
+    // Each kept frame's vertices. A frame is a whole number of base64 groups,
+    // so each is encoded alone.
+    static_assert(VertexBytes % 3 == 0);
     out.OpenBlock("frames");
-    std::vector<uint8_t> frameBytes(static_cast<size_t>(model.VertexCount) * 6);
+    std::vector<uint8_t> frameBytes(static_cast<size_t>(model.VertexCount) * VertexBytes);
     for (int frame : frames.Frames) {
       const MeshVertex* vertex = &model.Vertices[static_cast<size_t>(frame) * model.VertexCount];
-      for (size_t i = 0; i < frameBytes.size(); i += 6, vertex++) {
+      for (size_t i = 0; i < frameBytes.size(); i += VertexBytes, vertex++) {
         PutLittleWord(&frameBytes[i], static_cast<uint16_t>(vertex->X));
         PutLittleWord(&frameBytes[i + 2], static_cast<uint16_t>(vertex->Y));
         PutLittleWord(&frameBytes[i + 4], static_cast<uint16_t>(vertex->Z));

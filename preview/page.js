@@ -12,8 +12,6 @@
   }
   window.addEventListener('error', (event) => showError(String(event.message)));
 
-  const Views = ['front', 'side', 'top', 'three-quarter'];
-
   // The state that the address's fragment asks for, and a note of each value
   // that is left at its default.
   function readFragment(hash, model) {
@@ -28,8 +26,9 @@
         if (/^[0-9]+$/.test(value) && Number(value) < model.frameCount) state.frame = Number(value);
         else notes.push(`frame=${value} is not a frame of the model, 0 to ${model.frameCount - 1}`);
       } else if (key === 'view') {
-        if (Views.includes(value)) state.view = value;
-        else notes.push(`view=${value} is not front, side, top or three-quarter`);
+        const views = Object.keys(model.views);
+        if (views.includes(value)) state.view = value;
+        else notes.push(`view=${value} is not ${views.slice(0, -1).join(', ')} or ${views[views.length - 1]}`);
       } else if (key === 'play' || key === 'wire' || key === 'tex') {
         if (value === '0' || value === '1') state[key] = value === '1';
         else notes.push(`${key}=${value} is not 0 or 1`);
@@ -142,24 +141,26 @@
     };
   }
 
-  // The look bits that the page's writer gives each attribute byte.
-  const Drawn = 1, BothSides = 2, Masked = 4, Unlit = 8;
-  const blendOf = (look) => look >> 4;  // 0 opaque, 1 translucent, 2 modulated
-
   // Draws frames of the model: its triangles in runs of one blend and one
   // texture number, opaque ones first, and the edges of all for the
   // wireframe.
   function makeRenderer(gl, model) {
+    // The layout of the data blocks and the look bits, as the page's writer
+    // gives them; a look's blend is 0 opaque, 1 translucent, 2 modulated.
+    const layout = model.layout;
+    const blendOf = (look) => look >> layout.blendShift;
     const shaders = compile(gl);
     const bytes = block('triangles');
     const triangles = [];
-    for (let o = 0; o + 14 <= bytes.length; o += 14) {
-      const look = model.looks[bytes[o + 13]];
-      if (!(look & Drawn)) continue;
+    const size = layout.triangleBytes;
+    for (let o = 0; o + size <= bytes.length; o += size) {
+      const look = model.looks[bytes[o + layout.triangleAttributes]];
+      if (!(look & layout.drawn)) continue;
+      const c = o + layout.triangleCorners;
       triangles.push({
-        corners: [bytes[o] | bytes[o + 1] << 8, bytes[o + 2] | bytes[o + 3] << 8, bytes[o + 4] | bytes[o + 5] << 8],
-        uv: bytes.subarray(o + 6, o + 12),
-        number: bytes[o + 12],
+        corners: [bytes[c] | bytes[c + 1] << 8, bytes[c + 2] | bytes[c + 3] << 8, bytes[c + 4] | bytes[c + 5] << 8],
+        uv: bytes.subarray(o + layout.triangleUV, o + layout.triangleUV + 6),
+        number: bytes[o + layout.triangleNumber],
         look,
       });
     }
@@ -178,7 +179,7 @@
     const flags = new Float32Array(count * 9), edgeFlags = new Float32Array(count * 18);
     triangles.forEach((t, i) => {
       for (let k = 0; k < 6; k++) uvs[i * 6 + k] = t.uv[k] / 256;
-      const f = [t.look & BothSides ? 1 : 0, t.look & Masked ? 1 : 0, t.look & Unlit ? 1 : 0];
+      const f = [t.look & layout.bothSides ? 1 : 0, t.look & layout.masked ? 1 : 0, t.look & layout.unlit ? 1 : 0];
       for (let k = 0; k < 9; k++) flags[i * 9 + k] = f[k % 3];
       for (let k = 0; k < 18; k++) edgeFlags[i * 18 + k] = f[k % 3];
     });
@@ -210,8 +211,8 @@
     function load(kept) {
       if (kept === loaded) return;
       loaded = kept;
-      const base = kept * model.vertexCount * 6;
-      const vertex = (i) => [0, 2, 4].map((k) => vertices.getInt16(base + i * 6 + k, true));
+      const base = kept * model.vertexCount * layout.vertexBytes;
+      const vertex = (i) => [0, 2, 4].map((k) => vertices.getInt16(base + i * layout.vertexBytes + k, true));
       triangles.forEach((t, i) => {
         const [a, b, c] = t.corners.map(vertex);
         const normal = cross([b[0] - a[0], b[1] - a[1], b[2] - a[2]], [c[0] - a[0], c[1] - a[1], c[2] - a[2]]);
@@ -342,6 +343,13 @@
     }
 
     const panel = $('panel'), slider = $('slider'), select = $('sequence'), playButton = $('play');
+    for (const name of Object.keys(model.views)) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.view = name;
+      button.textContent = name[0].toUpperCase() + name.slice(1);
+      $('views').append(button);
+    }
     sequences.forEach((sequence, i) => select.add(new Option(sequence.name, String(i))));
     slider.max = String(Math.max(0, model.frameCount - 1));
     // The state that the address asks for, and the page's notes.

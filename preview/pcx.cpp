@@ -15,8 +15,12 @@ int HeaderWord(std::string_view bytes, size_t offset) {
 
 }  // namespace
 
+std::string TooLargeTexture() {
+  return "it is larger than " + std::to_string(MaxTextureSide) + " pixels a side";
+}
+
 std::optional<Texture> DecodePcx(std::string_view bytes, std::string& problem) {
-  auto fail = [&](const char* why) {
+  auto fail = [&](const std::string& why) {
     problem = why;
     return std::nullopt;
   };
@@ -26,7 +30,7 @@ std::optional<Texture> DecodePcx(std::string_view bytes, std::string& problem) {
   const int height = HeaderWord(bytes, 10) - HeaderWord(bytes, 6) + 1;
   const int lineBytes = HeaderWord(bytes, 66);
   if (width < 1 || height < 1) return fail("its size is not positive");
-  if (width > MaxTextureSide || height > MaxTextureSide) return fail("it is larger than 4096 pixels a side");
+  if (width > MaxTextureSide || height > MaxTextureSide) return fail(TooLargeTexture());
   if (lineBytes < width) return fail("its lines are shorter than its width");
 
   // Runs may carry on from one line into the next, so the lines are decoded

@@ -26,6 +26,11 @@ struct Image {
 
 enum class View { Front, Side, Top, ThreeQuarter };
 
+// A view's name on the command line and on the page: "front", "side", "top"
+// or "three-quarter"; and the view of such a name.
+const char* ViewName(View view);
+std::optional<View> ViewNamed(std::string_view name);
+
 struct SheetOptions {
   int TileSize = 128;
   int Columns = 0;  // 0: chosen from the number of tiles
@@ -43,6 +48,9 @@ struct Texture {
 using TextureSet = std::map<int, Texture>;  // by texture number
 
 constexpr int MaxTextureSide = 4096;
+
+// Why a texture larger than MaxTextureSide is left out.
+std::string TooLargeTexture();
 
 // Decode a texture file: an 8-bit palettized PCX image, or a PNG, TGA, BMP
 // or JPEG one. Without a texture, problem says why ("its palette is cut

@@ -237,3 +237,20 @@ void DrawFrame(const Model& model, int frame, const Framing& framing, bool wiref
     for (const Drawn& d : *list)
       for (int k = 0; k < 3; k++) tile.Edge(corner(d, k), corner(d, k + 1));
 }
+
+namespace {
+constexpr std::pair<View, const char*> ViewNames[] = {
+    {View::Front, "front"}, {View::Side, "side"}, {View::Top, "top"}, {View::ThreeQuarter, "three-quarter"}};
+}  // namespace
+
+const char* ViewName(View view) {
+  for (const auto& [known, name] : ViewNames)
+    if (known == view) return name;
+  return "";
+}
+
+std::optional<View> ViewNamed(std::string_view name) {
+  for (const auto& [view, known] : ViewNames)
+    if (name == known) return view;
+  return std::nullopt;
+}

@@ -1,4 +1,4 @@
-// One loaded object into one frame of vertex and triangle records.
+// Points into vertex records, and an object line's object into a frame.
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +26,14 @@ ModelBounds Widened(const ModelBounds& a, const ModelBounds& b) {
           std::max(a.MaxX, b.MaxX), std::max(a.MaxY, b.MaxY), std::max(a.MaxZ, b.MaxZ)};
 }
 
+FormatTexts TextsOf(const VertexFormat& format) {
+  if (&format == &PackedVertices)
+    return {"Standard precision models enabled!\n\n",
+            "UnrealLoadLWO: Too many vertices - the model format holds at most 16383!\n"};
+  return {"High precision models enabled!\n\n",
+          "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n"};
+}
+
 namespace {
 
 // Output X is the object's X negated, output Y its Z, output Z its Y.
@@ -41,6 +49,23 @@ inline void Widen(ModelBounds& b, const MeshVertex& v) {
   b.MaxY = std::max<int32_t>(b.MaxY, v.Y);
   b.MinZ = std::min<int32_t>(b.MinZ, v.Z);
   b.MaxZ = std::max<int32_t>(b.MaxZ, v.Z);
+}
+
+// Whether a point has a coordinate beyond ±128 units once scaled, by the
+// product that the conversion takes; one that is no number never has.
+// Without #SCALE the product is the coordinate itself, whose magnitude is
+// tested on its bits: above 128 from 0x43000001 up to infinity, 0x7F800000,
+// above which lie the values that are no number.
+template <bool Scaled>
+bool AnyOverflows(const ObjectPoint* points, uint32_t count, double scale) {
+  // Ints, so that the tests are or'ed without branches.
+  auto overflows = [=](float c) -> int {
+    if constexpr (Scaled) return std::fabs(c * scale) > 128.0;
+    return (std::bit_cast<uint32_t>(c) & 0x7FFFFFFF) - 0x43000001u < 0x7F800000u - 0x43000000u;
+  };
+  int any = 0;
+  for (uint32_t i = 0; i < count; i++) any |= overflows(points[i].X) | overflows(points[i].Y) | overflows(points[i].Z);
+  return any;
 }
 
 // Without #SCALE, the common case, c × 256 in single precision is the double
@@ -65,123 +90,57 @@ bool ConvertSmallPoints(const ObjectPoint* points, uint32_t count, MeshVertex* v
   return true;
 }
 
-// The frame's vertex records and their bounds, made from the object's points
-// as they are read: each block converted, measured and encoded while it is
-// in cache.
-class VertexBuilder : public PointSink {
- public:
-  VertexBuilder(double scale, const VertexFormat& format, Frame& frame) : scale_(scale), format_(format), frame_(frame) {}
-
-  void TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) override {
-    std::vector<uint8_t>& records = frame_.Vertices;
-    if (first == 0) {
-      records.clear();
-      frame_.Bounds = NoBounds;
-    }
-    const size_t end = records.size();
-    ReserveMore(records, count * format_.RecordSize, "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
-    records.resize(end + count * format_.RecordSize);
-    MeshVertex block[PointBlockSize];
-    if (scale_ != 1.0 || !ConvertSmallPoints(points, count, block, frame_.Bounds)) {
-      for (uint32_t i = 0; i < count; i++) {
-        block[i] = ToVertex(points[i], scale_);
-        Widen(frame_.Bounds, block[i]);
-      }
-    }
-    format_.Encode(block, count, records.data() + end);
-  }
-
- private:
-  double scale_;
-  const VertexFormat& format_;
-  Frame& frame_;
-};
-
-// A triangle that names a point beyond the object would have the engine read
-// past the end of a frame.
-void CheckCorners(const LoadedObject& object) {
-  for (const ObjectPolygon& polygon : *object.Polygons)
-    for (uint32_t k = 0; k < polygon.CornerCount; k++)
-      if (object.Corners[polygon.FirstCorner + k] >= object.PointCount)
-        FatalError("UnrealLoadLWO: Polygon uses a point the object does not have!\n");
-}
-
-// Only an object that takes its surfaces gives its triangles attributes and
-// texture numbers, and texture bytes where it has coordinates or its surface
-// a projected image. Returns, per surface, the triangles that crossed the
-// edge of their projected image.
-std::array<int, MaxSurfaces> BuildTriangles(const LoadedObject& object, const SurfaceTable& surfaces, Frame& frame) {
-  std::array<int, MaxSurfaces> crossings = {};
-  ReserveArray(frame.Triangles, object.TriangleCount * TriangleRecordSize,
-               "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
-  frame.Triangles.resize(object.TriangleCount * TriangleRecordSize);
-  uint8_t* record = frame.Triangles.data();
-  size_t j = 0;
-  std::vector<CornerTriangle> split;
-  const std::vector<ObjectPoint>& points = *object.Points;
-  for (const ObjectPolygon& polygon : *object.Polygons) {
-    const uint32_t* indices = &object.Corners[polygon.FirstCorner];
-    if (object.TakesSurfaces && polygon.Surface < 1) FatalError("UnrealLoadLWO: Invalid surface number!\n");
-    const std::optional<ImageProjection>* projection =
-        object.TakesSurfaces ? &surfaces.Projections[polygon.Surface - 1] : nullptr;
-    const int cubicAxis = projection && *projection && (*projection)->Kind == ImageProjection::Cubic
-                              ? CubicAxis(**projection, points[indices[0]], points[indices[1]],
-                                          points[indices[polygon.CornerCount - 1]])
-                              : 0;
-    split.clear();
-    if (polygon.CornerCount == 3)
-      split.push_back({0, 1, 2});
-    else
-      SplitPolygon(points, indices, polygon.CornerCount, split);
-    for (const CornerTriangle& corners : split) {
-      MeshTriangle triangle{};
-      for (int k = 0; k < 3; k++) triangle.VertexIndex[k] = static_cast<uint16_t>(indices[corners[k]]);
-      triangle.Ordinal = TriangleOrdinal(j);
-      if (object.TakesSurfaces) {
-        triangle.Attributes = surfaces.Attributes[polygon.Surface - 1];
-        triangle.TextureNumber = static_cast<uint8_t>(polygon.Surface - 1);
-      }
-      if (projection && *projection) {
-        const ObjectPoint* const cornerPoints[3] = {&points[indices[corners[0]]], &points[indices[corners[1]]],
-                                                    &points[indices[corners[2]]]};
-        crossings[polygon.Surface - 1] += ProjectTriangle(**projection, cornerPoints, cubicAxis, triangle);
-      } else if (object.TakesSurfaces && !object.CornerUVs.empty()) {
-        for (int k = 0; k < 3; k++) {
-          const CornerUV& uv = object.CornerUVs[polygon.FirstCorner + corners[k]];
-          triangle.U[k] = ToTextureCoordinate(uv.U);
-          triangle.V[k] = ToTextureCoordinate(uv.V);
-        }
-      }
-      StoreTriangle(triangle, record);
-      record += TriangleRecordSize;
-      j++;
-    }
-  }
-  return crossings;
-}
-
 }  // namespace
 
-bool UnrealLoadLWO(ObjectFiles& files, const char* path, Conversion& conversion) {
-  const Settings& settings = conversion.Settings;
-  const VertexFormat& format = *settings.Format;
-  // Only the base frame's triangles are built; a later frame's polygons are
-  // only counted and checked.
-  const bool baseFrame = conversion.Aniv.NumFrames == 0;
-  Frame& frame = conversion.Current;
-  VertexBuilder vertices(conversion.Script.Scale, format, frame);
-  const ObjectRole role = {conversion.FirstObject, baseFrame, conversion.Script.Scale, &vertices};
-  const LoadedObject object = LoadFile(files, path, settings, role, conversion.Surfaces, conversion.Report);
-  conversion.FirstObject = false;
-  if (!object.Points || !object.Polygons) return false;
+void FrameBuilder::TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) {
+  std::vector<uint8_t>& records = frame_.Vertices;
+  if (first == 0) {
+    records.clear();
+    frame_.Bounds = NoBounds;
+  }
+  overflowed_ |= scale_ == 1.0 ? AnyOverflows<false>(points, count, scale_) : AnyOverflows<true>(points, count, scale_);
+  // Past the limit the frame is refused, so its points are not kept.
+  const uint64_t limit = format_.MaxVertices;
+  const uint32_t kept = first < limit ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - first)) : 0;
+  const size_t end = records.size();
+  ReserveMore(records, kept * format_.RecordSize, "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
+  records.resize(end + kept * format_.RecordSize);
+  MeshVertex block[PointBlockSize];
+  if (scale_ != 1.0 || !ConvertSmallPoints(points, kept, block, frame_.Bounds)) {
+    for (uint32_t i = 0; i < kept; i++) {
+      block[i] = ToVertex(points[i], scale_);
+      Widen(frame_.Bounds, block[i]);
+    }
+  }
+  format_.Encode(block, kept, records.data() + end);
+}
+
+Frame FrameBuilder::Finish(uint64_t numPoints, uint32_t numPolys) {
+  frame_.NumVertices = static_cast<uint32_t>(numPoints);
+  frame_.NumPolys = numPolys;
+  return std::move(frame_);
+}
+
+LoadedFrame UnrealLoadLWO(ObjectFiles& files, const char* path, const ObjectReading& reading, Report& report) {
+  const VertexFormat& format = *reading.Settings.Format;
+  const ReadingRules rules = {!reading.Settings.SplitPolygons, format.MaxVertices, MaxTriangles,
+                              reading.Surfaces ? static_cast<int64_t>(reading.Surfaces->Rows.size()) : 0};
+  FrameBuilder vertices(reading.Scale, format);
+  const LoadedObject object =
+      LoadFile(files, path, {reading.FirstObject, reading.BaseFrame}, rules, &vertices, report);
+  LoadedFrame loaded;
+  if (reading.FirstObject) loaded.Surfaces = MakeSurfaceTable(object, report);
+  if (vertices.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
+  if (!object.Points || !object.Polygons) return loaded;
   if (object.TriangleCount > MaxTriangles)
     FatalError("UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n");
   // The frame size in bytes must fit the aniv header's 16 bits.
-  if (object.PointCount > format.MaxVertices) FatalError(format.TooManyVertices);
-  if (baseFrame) CheckCorners(object);
-
-  frame.NumPolys = static_cast<uint16_t>(object.TriangleCount);
-  frame.NumVertices = static_cast<uint16_t>(object.PointCount);
-  if (baseFrame) conversion.EdgeCrossings = BuildTriangles(object, conversion.Surfaces, frame);
-  return true;
+  if (object.PointCount > format.MaxVertices) FatalError(TextsOf(format).TooManyVertices);
+  if (reading.BaseFrame) {
+    // Only the first object's triangles take its surfaces.
+    const SurfaceTable* surfaces = loaded.Surfaces ? &*loaded.Surfaces : nullptr;
+    loaded.Mesh = BuildTriangles(object, surfaces && TakesSurfaces(object, *surfaces) ? surfaces : nullptr);
+  }
+  loaded.Frame = vertices.Finish(object.PointCount, static_cast<uint32_t>(object.TriangleCount));
+  return loaded;
 }
