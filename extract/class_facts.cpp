@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr size_t MaxAnimName = MaxLineLength - 6;  // after "#ANIM "
-
 // The shortest text that #FPS reads to the rate: the converter keeps what it
 // reads in 32 bits, and a number too large for them becomes infinity. Fewer
 // digits are not always shorter: 10 is "1e+01" to one digit.
@@ -39,17 +37,6 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
-// Whether the script's line of the directive with the argument is short
-// enough for the converter to read.
-bool FitsLine(std::string_view directive, std::string_view argument) {
-  return directive.size() + 1 + argument.size() <= MaxLineLength;
-}
-
-// Keys that #IMPORT and #TEXTURE can carry.
-bool AreKeys(std::string_view keys) {
-  return ReadKeys(keys).has_value();
-}
-
 void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::string>& lost, Warnings& warnings) {
   std::vector<std::string> uncarried;
   for (const auto& [slot, texture] : file.Textures) {
@@ -68,8 +55,7 @@ void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::str
     if (name.find_first_of("/:.") != std::string::npos) uncarried.push_back("'" + name + "'");
     if (facts.Textures.size() <= static_cast<size_t>(slot)) facts.Textures.resize(slot + 1);
     facts.Textures[slot] = name;
-    const std::string options = std::to_string(slot) + " " + texture.Options;
-    if (AreKeys(texture.Options) && FitsLine("#TEXTURE", options))
+    if (DirectiveTakes("TEXTURE", std::to_string(slot) + " " + texture.Options, file.Mesh))
       facts.TextureOptions[slot] = texture.Options;
     else if (!texture.Options.empty())
       lost.push_back("texture options " + texture.Options + " of " + where);
@@ -86,50 +72,41 @@ void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::str
 void ReadOtherLines(const ClassFile& file, ClassFacts& facts, std::vector<std::string>& lost) {
   if (file.Origin) {
     std::string numbers;
-    bool carried = true;
-    for (const std::string& value : *file.Origin) {
-      carried &= IsScriptNumber(value.empty() ? "0" : value);
+    for (const std::string& value : *file.Origin)
       numbers += (numbers.empty() ? "" : " ") + (value.empty() ? std::string("0") : value);
-    }
-    if (carried && FitsLine("#ORIGIN", numbers))
+    if (DirectiveTakes("ORIGIN", numbers, file.Mesh))
       facts.Origin = numbers;
     else
       lost.push_back("origin " + numbers);
   }
-  if (AreKeys(file.ImportOptions) && FitsLine("#IMPORT", file.ImportOptions))
+  if (DirectiveTakes("IMPORT", file.ImportOptions, file.Mesh))
     facts.Import = file.ImportOptions;
   else if (!file.ImportOptions.empty())
     lost.push_back("import keys " + file.ImportOptions);
   if (file.MeshScale) {
     const auto& scale = *file.MeshScale;
     const bool present = std::none_of(scale.begin(), scale.end(), [](const std::string& value) { return value.empty(); });
-    const bool carried = present && std::all_of(scale.begin(), scale.end(), [](const std::string& value) {
-      return IsScriptNumber(value) && ReadDecimal(value.c_str()) > 0;
-    });
-    if (carried && FitsLine("#MESHSCALE", scale[0] + " " + scale[1] + " " + scale[2]))
+    if (present && DirectiveTakes("MESHSCALE", scale[0] + " " + scale[1] + " " + scale[2], file.Mesh))
       facts.ScaleText = scale;
     else if (present)
       lost.push_back("mesh scale");
   }
   // Each kind up to the script's limit.
-  auto carry = [&](const std::vector<std::string>& lines, std::string_view directive, std::vector<std::string>& into,
-                   auto more) {
+  auto carry = [&](const std::vector<std::string>& lines, const char* keyword, std::vector<std::string>& into) {
     size_t left = 0;
     for (const std::string& line : lines) {
-      if (!IsScriptText(line) || !FitsLine(directive, line) || !more(line))
-        lost.push_back(std::string(directive) + " " + line);
+      if (!DirectiveTakes(keyword, line, file.Mesh))
+        lost.push_back("#" + std::string(keyword) + " " + line);
       else if (into.size() < MaxRepeatedLines)
         into.push_back(line);
       else
         left++;
     }
-    if (left) lost.push_back(std::to_string(left) + " " + std::string(directive) + " lines past the " +
+    if (left) lost.push_back(std::to_string(left) + " #" + std::string(keyword) + " lines past the " +
                              std::to_string(MaxRepeatedLines) + "th");
   };
-  carry(file.ExecLines, "#EXEC", facts.ExecLines,
-        [&](std::string_view line) { return !IsMeshOwnCommand(line, file.Mesh); });
-  carry(file.Properties, "#PROPERTY", facts.Properties,
-        [](std::string_view line) { return !IsConverterProperty(PropertyKey(line)); });
+  carry(file.ExecLines, "EXEC", facts.ExecLines);
+  carry(file.Properties, "PROPERTY", facts.Properties);
 }
 
 // MLOD=0, or LODSTYLE with or without LODFRAME, as #LOD writes them.
@@ -152,9 +129,7 @@ void ReadNotifies(const ClassFile& file, ClassFacts& facts, std::vector<std::str
       if (UpperCase(facts.Sequences[i].Name) != UpperCase(notify.Sequence)) continue;
       if (!chosen || *chosen < previous) chosen = i;
     }
-    const bool carried = chosen && IsScriptNumber(notify.Time) && ReadDecimal(notify.Time.c_str()) >= 0 &&
-                         ReadDecimal(notify.Time.c_str()) <= 1 && IsClassName(notify.Function) &&
-                         FitsLine("#NOTIFY", argument) && count < MaxRepeatedLines;
+    const bool carried = chosen && DirectiveTakes("NOTIFY", argument, file.Mesh) && count < MaxRepeatedLines;
     if (!carried) {
       lost.push_back("notify " + argument + " of sequence '" + notify.Sequence + "'");
       continue;
@@ -189,15 +164,17 @@ void ReadSequences(const ClassFile& file, int frameCount, ClassFacts& facts, std
   }
   for (ClassSequence& sequence : sequences) {
     ScriptSequence& back = facts.Sequences.emplace_back();
-    if (IsClassName(sequence.Group) && FitsLine("#GROUP", sequence.Group))
+    if (DirectiveTakes("GROUP", sequence.Group, file.Mesh))
       back.Group = sequence.Group;
     else if (!sequence.Group.empty())
       lost.push_back("group " + sequence.Group + " of sequence '" + sequence.Name + "'");
     back.StartFrame = static_cast<int>(std::min<long>(sequence.StartFrame, frameCount));
     back.Name = sequence.Name;
-    if (HasControlCharacter(back.Name) || back.Name.size() > MaxAnimName) {
+    if (!DirectiveTakes("ANIM", back.Name, file.Mesh)) {
+      // What fits a line after "#ANIM ".
+      const size_t room = MaxLineLength + 1 - DirectiveLine("ANIM", "").size();
       std::erase_if(back.Name, [](char c) { return HasControlCharacter(std::string_view(&c, 1)); });
-      back.Name.resize(std::min(back.Name.size(), MaxAnimName));
+      back.Name.resize(std::min(back.Name.size(), room));
       lost.push_back("name of sequence '" + back.Name + "'");
     }
     if (!sequence.Rate) continue;
@@ -225,11 +202,11 @@ ClassFacts ReadClassFacts(std::string_view text, std::string_view modelName, int
   const ClassFile file = ReadClassFile(text, modelName);
   std::vector<std::string> lost;  // what a script cannot give back
 
-  if (IsClassName(file.Package))
+  if (DirectiveTakes("PACKAGE", file.Package, file.Mesh))
     facts.Package = file.Package;
   else if (!file.Package.empty())
     lost.push_back("package '" + file.Package + "'");
-  if (IsClassName(file.Parent))
+  if (DirectiveTakes("EXPANDS", file.Parent, file.Mesh))
     facts.Parent = file.Parent;
   else if (!file.Parent.empty())
     lost.push_back("parent class '" + file.Parent + "'");

@@ -80,9 +80,8 @@ std::string BuildObject(const Model& model, const std::vector<ObjectSurface>& su
 float ObjectU(uint8_t u);
 float ObjectV(uint8_t v);
 
-// The object file of a frame, "<mesh>_0000.lwo" and so on, and the script's.
+// The object file of a frame, "<mesh>_0000.lwo" and so on.
 std::string ObjectName(const std::string& mesh, int frame);
-std::string ScriptName(const std::string& mesh);
 
 // The conversion script, <mesh>.mfs: directives, and the frames in order
 // with each sequence before its first frame. Warns when an object line

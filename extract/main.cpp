@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "core/platform.h"
 #include "extract.h"
+#include "script/script.h"
 
 static const char Usage[] =
     "Usage: mdlfab-extract [options] <prefix>\n"
@@ -70,9 +71,9 @@ static int Run(int argc, char** argv) {
   if (!MakeDirectory(folder)) FatalError(folder + ": cannot be made: " + LastError());
   for (int frame = 0; frame < model.FrameCount; frame++)
     WriteOutput(folder + "/" + ObjectName(mesh, frame), BuildObject(model, surfaces, frame));
-  WriteOutput(folder + "/" + ScriptName(mesh), script);
+  WriteOutput(folder + "/" + ScriptFileName(mesh), script);
   printf("Wrote %s to %s and %s in %s\n", ObjectName(mesh, 0).c_str(), ObjectName(mesh, model.FrameCount - 1).c_str(),
-         ScriptName(mesh).c_str(), folder.c_str());
+         ScriptFileName(mesh).c_str(), folder.c_str());
   printf("To convert it back, run in %s: %s\n", folder.c_str(), ConvertBackCommand(mesh, *model.Format).c_str());
   return 0;
 }

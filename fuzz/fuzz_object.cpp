@@ -11,13 +11,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceOutput();
   WriteBytes(path, data, size);
   for (bool split : {false, true}) {
-    const Settings settings = {&HighPrecisionVertices, split, true, false};
-    Report report(settings.DebugOutput);
-    Conversion conversion{settings, report, {}};
+    const Settings settings = {&HighPrecisionVertices, split};
+    Report report(true);
     ObjectFiles files;
+    std::optional<SurfaceTable> surfaces;
+    bool baseFrame = true;
     try {
-      for (int object = 0; object < 2; object++)
-        if (UnrealLoadLWO(files, path.c_str(), conversion)) conversion.Aniv.NumFrames++;
+      for (int object = 0; object < 2; object++) {
+        const ObjectReading reading = {settings, 1.0, object == 0, baseFrame, surfaces ? &*surfaces : nullptr};
+        LoadedFrame loaded = UnrealLoadLWO(files, path.c_str(), reading, report);
+        if (loaded.Surfaces) surfaces = std::move(loaded.Surfaces);
+        baseFrame = baseFrame && !loaded.Frame;
+      }
     } catch (const RunError&) {
     }
   }

@@ -2,9 +2,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "convert/convert.h"
+#include "command.h"
 #include "core/platform.h"
-#include "run/run.h"
 
 // An option is an argument that begins with '-'; only its second character
 // counts, in either case.
@@ -24,10 +23,10 @@ Options ReadOptions(int argc, char** argv) {
       continue;
     }
     switch (OptionLetter(arg)) {
-      case 'D': options.Run.DebugOutput = true; break;
+      case 'D': options.DebugOutput = true; break;
       case 'P': break;
       case 'T': options.Run.SplitPolygons = true; break;
-      case 'W': options.Run.PauseAtExit = true; break;
+      case 'W': options.PauseAtExit = true; break;
       default: options.UnknownOption = true; return options;
     }
   }
@@ -63,17 +62,21 @@ int RunMain(int argc, char** argv) {
   const Options options = ReadOptions(argc, argv);
   printf("\nLWO to Unreal 3D model converter\n");
   printf("Version %s %s\n\n", "2.7", "Wed Mar 24 16:38:24 1999");
-  printf("%s", options.Run.Format->Banner);
+  printf("%s", TextsOf(*options.Run.Format).Banner);
   // The options left of an unknown one have taken effect when it stops the run.
-  Report report(options.Run.DebugOutput);
+  Report report(options.DebugOutput);
+  std::string message;
   try {
     const bool converted = Run(argc, options, report);
-    const int key = WaitForKey(options.Run.PauseAtExit);
+    const int key = WaitForKey(options.PauseAtExit);
     // A batch that checks the status must not take a run without frames for done.
     return converted ? key : FatalStatus;
   } catch (const RunError& error) {
-    printf("%s\n", error.Message.c_str());
-    WaitForKey(options.Run.PauseAtExit);
-    return FatalStatus;
+    message = error.Message;
+  } catch (const std::bad_alloc&) {
+    message = OutOfMemory;
   }
+  printf("%s\n", message.c_str());
+  WaitForKey(options.PauseAtExit);
+  return FatalStatus;
 }

@@ -1,12 +1,14 @@
 // mdlfab's command line and the top of its run: the one place that catches
-// an error that stops the run.
+// what stops the run.
 #pragma once
 
-#include "core/core.h"
+#include "convert/convert.h"
 
 // The command line, read once.
 struct Options {
-  Settings Run;                      // -p, -t, -d, -w
+  Settings Run;                      // -p, -t
+  bool DebugOutput = false;          // -d
+  bool PauseAtExit = false;          // -w
   const char* ScriptPath = nullptr;  // the last argument that is no option
   bool UnknownOption = false;        // the walk stopped at an option it does not know
 };

@@ -1,5 +1,5 @@
+#include "command.h"
 #include "core/platform.h"
-#include "run/run.h"
 
 int main(int argc, char** argv) {
   StartProcess(argc, argv);

@@ -92,6 +92,9 @@ std::string ClassFileText(const ClassFile& file);
 // lines are those that name it as MESH or MESHMAP.
 ClassFile ReadClassFile(std::string_view text, std::string_view modelName);
 
+// The class file of a mesh, "<mesh>.uc".
+std::string ClassFileName(std::string_view mesh);
+
 // The name of a model's files: the prefix without its folder.
 std::string ModelName(const std::string& prefix);
 

@@ -372,13 +372,17 @@ ClassFile ReadClassFile(std::string_view text, std::string_view modelName) {
   return file;
 }
 
+std::string ClassFileName(std::string_view mesh) {
+  return std::string(mesh) + ".uc";
+}
+
 std::string ModelName(const std::string& prefix) {
   size_t slash = prefix.find_last_of("/\\");
   return prefix.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 std::string ReadClassText(const std::string& prefix) {
-  std::optional<std::string> text = ReadWholeFile(prefix + ".uc");
-  if (!text) text = ReadWholeFile(ModelName(prefix) + ".uc");
+  std::optional<std::string> text = ReadWholeFile(ClassFileName(prefix));
+  if (!text) text = ReadWholeFile(ClassFileName(ModelName(prefix)));
   return text.value_or("");
 }

@@ -1,6 +1,7 @@
 // Writing the class file.
 #include "classfile/class_file.h"
 #include "core/core.h"
+#include "model/model.h"
 
 // Appends text; every "\n" becomes the class file's CR LF.
 static void AppendLines(std::string& out, const std::string& text) {
@@ -18,7 +19,8 @@ std::string ClassFileText(const ClassFile& file) {
   AppendLines(out, Formatted("// %s.\n", mesh));
   AppendLines(out, rule);
   AppendLines(out, Formatted("class %s expands %s;\n\n", mesh, file.Parent.c_str()));
-  AppendLines(out, Formatted("#forceexec MESH IMPORT MESH=%s ANIVFILE=Models\\%s_a.3d DATAFILE=Models\\%s_d.3d", mesh, mesh, mesh));
+  AppendLines(out, Formatted("#forceexec MESH IMPORT MESH=%s ANIVFILE=Models\\%s%s DATAFILE=Models\\%s%s", mesh, mesh,
+                             AnivFileSuffix, mesh, DataFileSuffix));
   if (file.ZeroTexture) AppendLines(out, " ZEROTEX=1");
   if (const std::optional<LodSetting>& lod = file.Lod; lod && lod->Off) {
     AppendLines(out, " MLOD=0");

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,20 @@
 #include "lwo/lwo.h"
 #include "model/model.h"
 #include "script/script.h"
+
+// The choices of the command line that the conversion follows.
+struct Settings {
+  const VertexFormat* Format = &HighPrecisionVertices;  // -p: the packed vertices
+  bool SplitPolygons = false;                           // -t
+};
+
+// What the converter says of a vertex format: its banner line, and its
+// message for a frame with more vertices than the format holds.
+struct FormatTexts {
+  const char* Banner;
+  const char* TooManyVertices;
+};
+FormatTexts TextsOf(const VertexFormat& format);
 
 // The model's extent in output units and output axes.
 struct ModelBounds {
@@ -28,76 +41,110 @@ constexpr ModelBounds NoBounds = {9999999, 9999999, 9999999, -9999999, -9999999,
 // Bounds that hold both.
 ModelBounds Widened(const ModelBounds& a, const ModelBounds& b);
 
-// One object as one frame: its vertex records, and the base frame's
-// triangle records, as the model files store them. The conversion keeps
-// one, whose memory serves every frame.
-struct Frame {
-  uint16_t NumPolys = 0;
-  uint16_t NumVertices = 0;
-  std::vector<uint8_t> Triangles;  // the base frame's only
-  std::vector<uint8_t> Vertices;
-  ModelBounds Bounds = NoBounds;
-};
-
-// What the script's directives set.
-struct ScriptSettings {
-  double Scale = 1.0;  // #SCALE: object units are multiplied by it
-  std::string Package = "Tavrin";
-  std::string Parent = "Decoration";
-  std::optional<LodSetting> Lod;
-  // #ANIM, #FPS and #GROUP, in order; their lengths are known at the end.
-  std::vector<ClassSequence> Sequences;
-  std::optional<std::array<std::string, 6>> Origin;     // #ORIGIN
-  std::string ImportOptions;                            // #IMPORT
-  std::optional<std::array<std::string, 3>> MeshScale;  // #MESHSCALE
-  std::map<int, std::string> TextureOptions;            // #TEXTURE, by slot
-  std::vector<ClassNotify> Notifies;                    // #NOTIFY
-  std::vector<std::string> ExecLines;                   // #EXEC
-  std::vector<std::string> Properties;                  // #PROPERTY
-  bool ObjectLineRead = false;  // #SCALE must come before the first object line
-};
-
-// Applies one '#' line of the script: #ANIM and #FPS to the sequences, where
-// numFrames is the number of frames converted so far, and the others to the
-// settings; mesh is the mesh's name. A bad one stops the run.
-void ApplyDirective(const char* line, int numFrames, const std::string& mesh, ScriptSettings& script, Report& report);
-
-// One conversion, from the script's first line to the class file: made by
-// ConvertScript, and handed to the stages that read or change it.
-struct Conversion {
-  const ::Settings& Settings;
-  ::Report& Report;
-  ScriptNames Names;
-  ScriptSettings Script = {};
-  SurfaceTable Surfaces = {};  // the first object's
-  ModelBounds Bounds = NoBounds;  // of every vertex of every frame
-  Frame Current = {};             // the frame of the object line being converted
-  DataHeader Data = {};
-  AnivHeader Aniv = {};
-  bool FirstObject = true;  // no object loaded yet
-  bool TextureFound = false;  // the base frame has texture bytes
-  // Per surface, the base frame's triangles whose projected texture
-  // coordinates the edge of the image moved.
-  std::array<int, MaxSurfaces> EdgeCrossings = {};
-};
-
-// Loads the object file and makes the conversion's current frame of it: its
-// vertices, and when it becomes the base frame its triangles. The first
-// object loaded also gives the conversion its surfaces. False when the
-// object has no points or no polygons; then no frame is made.
-bool UnrealLoadLWO(ObjectFiles& files, const char* path, Conversion& conversion);
-
-// Reads the script at scriptPath, converts every frame, writes the model
-// files, the class file and the report. Returns whether it converted a
-// frame; a fault stops the run.
-bool ConvertScript(const char* scriptPath, const Settings& settings, Report& report);
-
 // c × factor in double precision, truncated toward zero; -2^63 when the
 // product is not a number or lies outside the 64-bit range.
 int64_t TruncateProduct(double c, int factor);
 // c × scale in double precision, then × factor as above, to its low 16 bits.
 int16_t ToVertexCoordinate(float c, double scale, int factor);
 uint8_t ToTextureCoordinate(double c);  // c × 255, low 8 bits
+
+// One frame: its vertex records, as the aniv file stores them, and their
+// bounds.
+struct Frame {
+  uint32_t NumVertices = 0;
+  uint32_t NumPolys = 0;
+  std::vector<uint8_t> Vertices;
+  ModelBounds Bounds = NoBounds;
+};
+
+// Makes a frame of an object's points as they are read: each block
+// converted (scaled, into output units and axes), measured and encoded while
+// it is in cache. Points past the format's limit are only looked at for the
+// overflow warning.
+class FrameBuilder : public PointSink {
+ public:
+  FrameBuilder(double scale, const VertexFormat& format) : scale_(scale), format_(format) {}
+  void TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) override;
+  // Whether a point lay beyond ±128 units once scaled, which the vertices
+  // cannot hold.
+  bool Overflowed() const { return overflowed_; }
+  // The frame of the points taken, of numPolys triangles.
+  Frame Finish(uint64_t numPoints, uint32_t numPolys);
+
+ private:
+  double scale_;
+  const VertexFormat& format_;
+  Frame frame_;
+  bool overflowed_ = false;
+};
+
+// The surfaces of the run's first object, one texture slot each: row i
+// belongs to the triangles whose Surface is i + 1.
+struct SurfaceRow {
+  std::string Name;  // as the object names it
+  uint8_t Attributes = 0;
+  std::optional<std::string> TextureName;
+  std::optional<ImageProjection> Projection;  // made sound
+};
+struct SurfaceTable {
+  std::vector<SurfaceRow> Rows;
+};
+
+// The attribute byte that the tags in a surface name give.
+uint8_t AttributesOf(std::string_view surfaceName);
+
+// A projection's fields as a file gives them, made sound: a size component of
+// 0 or not finite counts as 1, and so does a wrap count that is not above 0
+// or not finite.
+ImageProjection SoundProjection(ImageProjection projection);
+
+// The surface table of the run's first object. Warns of each surface whose
+// image is placed in a way that gives no texture coordinates.
+SurfaceTable MakeSurfaceTable(const LoadedObject& object, Report& report);
+
+// Whether the first object's triangles take their surfaces' attribute bytes
+// and texture numbers: an LWOB object's when it maps textures by a UVCV
+// chunk or a projection, every LWO2 and LWO3 object's.
+bool TakesSurfaces(const LoadedObject& object, const SurfaceTable& surfaces);
+
+// The base frame's triangle records, as the data file stores them, and per
+// surface the triangles whose projected texture coordinates the edge of the
+// image moved.
+struct BaseMesh {
+  std::vector<uint8_t> Triangles;
+  std::array<int, MaxSurfaces> EdgeCrossings = {};
+};
+
+// Builds the base frame's triangles: each polygon split (-t) in order;
+// with surfaces (the first object's, when its triangles take them) their
+// attribute bytes, texture numbers and texture bytes, from the corners'
+// coordinates or the surface's projected image.
+BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces);
+
+// How the run reads an object line's object at this point.
+struct ObjectReading {
+  const ::Settings& Settings;
+  double Scale;                    // #SCALE
+  bool FirstObject;                // it gives the surfaces
+  bool BaseFrame;                  // no frame yet: it gives the triangles
+  const SurfaceTable* Surfaces;    // the first object's, once read
+};
+
+// What an object line gave.
+struct LoadedFrame {
+  std::optional<SurfaceTable> Surfaces;  // the first object's
+  std::optional<::Frame> Frame;          // none when the object has no points or no polygons
+  std::optional<BaseMesh> Mesh;          // the base frame's triangles
+};
+
+// Loads the object file and makes a frame of it; the first object also
+// gives the surfaces, and the base frame its triangles.
+LoadedFrame UnrealLoadLWO(ObjectFiles& files, const char* path, const ObjectReading& reading, Report& report);
+
+// Reads the script at scriptPath, converts every frame, writes the model
+// files, the class file and the report. Returns whether it converted a
+// frame; a fault stops the run.
+bool ConvertScript(const char* scriptPath, const Settings& settings, Report& report);
 
 // The axis of a polygon of a cubic map: the largest component of its
 // normal, from its corners 0, 1 and n - 1 as stored, turned as the texture
@@ -122,12 +169,18 @@ using CornerTriangle = std::array<uint32_t, 3>;
 void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indices, uint32_t n,
                   std::vector<CornerTriangle>& triangles);
 
-// The model files' writers: 1 when every byte reached the file, 0
-// otherwise.
-int WriteDataFile(const char* path, const DataHeader& header, const std::vector<uint8_t>& triangles);
-int WriteAnivFile(const char* path, const AnivHeader& header, const std::vector<uint8_t>& vertices);
-int AppendAnivFrame(const char* path, const std::vector<uint8_t>& vertices);
-int UpdateAnivLength(const char* path, const AnivHeader& header);
+// What the finish of a run needs of it.
+struct Conversion {
+  const ::Settings& Settings;
+  ScriptNames Names;
+  ScriptSettings Script = {};
+  SurfaceTable Surfaces = {};     // the first object's
+  ModelBounds Bounds = NoBounds;  // of every vertex of every frame
+  DataHeader Data = {};           // the base frame's counts
+  AnivHeader Aniv = {};
+  bool TextureFound = false;      // the base frame has texture bytes
+  std::array<int, MaxSurfaces> EdgeCrossings = {};
+};
 
 // The class file of the finished conversion, and its writer, which stops
 // the run when the file cannot be written.

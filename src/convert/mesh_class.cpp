@@ -23,7 +23,7 @@ ClassFile MakeClassFile(const Conversion& conversion) {
   file.Mesh = conversion.Names.MeshName;
   file.Package = script.Package;
   file.Parent = script.Parent;
-  file.ZeroTexture = surfaces.SurfaceCount <= 1;
+  file.ZeroTexture = surfaces.Rows.size() <= 1;
   file.Lod = script.Lod;
   file.ImportOptions = script.ImportOptions;
   file.Origin = script.Origin;
@@ -38,10 +38,11 @@ ClassFile MakeClassFile(const Conversion& conversion) {
                                                                           format.MeshScale[2]});
   // A surface without a texture name imports nothing: no file could be
   // opened for it, and the engine's build would stop.
-  for (int i = 0; i < surfaces.SurfaceCount; i++) {
-    if (!surfaces.TextureNames[i] || surfaces.TextureNames[i]->empty()) continue;
-    auto options = script.TextureOptions.find(i);
-    file.Textures[i] = {*surfaces.TextureNames[i], options == script.TextureOptions.end() ? "" : options->second};
+  for (size_t i = 0; i < surfaces.Rows.size(); i++) {
+    const std::optional<std::string>& name = surfaces.Rows[i].TextureName;
+    if (!name || name->empty()) continue;
+    auto options = script.TextureOptions.find(static_cast<int>(i));
+    file.Textures[i] = {*name, options == script.TextureOptions.end() ? "" : options->second};
   }
   file.ExecLines = script.ExecLines;
   file.CollisionHeight = GetCollisionHeight(conversion.Bounds);
@@ -52,7 +53,7 @@ ClassFile MakeClassFile(const Conversion& conversion) {
 
 void WriteClassFile(const ClassFile& file) {
   const std::string text = ClassFileText(file);
-  FILE* stream = OpenOutputFile((file.Mesh + ".uc").c_str(), "wb");
+  FILE* stream = OpenOutputFile(ClassFileName(file.Mesh).c_str(), "wb");
   if (!stream || !CloseWrittenFile(stream, fwrite(text.data(), 1, text.size(), stream) == text.size()))
     FatalError("Can't open .UC file for writing - either the file is write-protected or the disk is full!\n");
 }

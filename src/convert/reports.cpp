@@ -17,21 +17,21 @@ void PrintSurfaceTable(const SurfaceTable& surfaces) {
       {AttrModulated, "MODULATED, "}, {AttrPlaceholder, "PLACEHOLDER, "},          {AttrUnlit, "UNLIT, "},
       {AttrFlat, "FLAT SHADED, "},    {AttrEnvironment, "ENVIRONMENT MAPPED, "}, {AttrNoFiltering, "NO FILTERING, "},
   };
-  for (int i = 0; i < surfaces.SurfaceCount; i++) {
-    const std::optional<std::string>& name = surfaces.TextureNames[i];
-    printf("%02d  %-30s ", i, name ? name->c_str() : "(null)");
-    printf("%s", fieldLabels[surfaces.Attributes[i] & AttrKindMask]);
+  for (size_t i = 0; i < surfaces.Rows.size(); i++) {
+    const SurfaceRow& row = surfaces.Rows[i];
+    printf("%02zu  %-30s ", i, row.TextureName ? row.TextureName->c_str() : "(null)");
+    printf("%s", fieldLabels[row.Attributes & AttrKindMask]);
     for (const auto& flag : flagLabels)
-      if (surfaces.Attributes[i] & flag.Bit) printf("%s", flag.Label);
+      if (row.Attributes & flag.Bit) printf("%s", flag.Label);
     printf("\n");
   }
 }
 
 void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::array<int, MaxSurfaces>& crossings, Report& report) {
-  for (int i = 0; i < surfaces.SurfaceCount; i++)
+  for (size_t i = 0; i < surfaces.Rows.size(); i++)
     if (crossings[i] > 0)
       report.Warn("    WARNING - %d triangles of surface %s cross the edge of their texture!\n", crossings[i],
-                  surfaces.Names[i].c_str());
+                  surfaces.Rows[i].Name.c_str());
 }
 
 void PrintBoundingBox(const ModelBounds& b, Report& report) {

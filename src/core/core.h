@@ -71,11 +71,15 @@ struct RunError {
 
 constexpr int FatalStatus = 255;
 
+// What a program says when memory runs out where no message of its own is
+// given.
+constexpr char OutOfMemory[] = "Out of memory!\n";
+
 [[noreturn]] void FatalError(std::string message);
 
 // The top of a program that tells its errors on standard error, as
 // "<name>: <message>": runs run and returns its status, or FatalStatus when
-// it stops with a RunError.
+// it stops with a RunError or runs out of memory.
 int RunTool(const char* name, int (*run)(int argc, char** argv), int argc, char** argv);
 
 // Gives array room for count more elements, stopping the run with message
@@ -124,17 +128,6 @@ class Report {
  private:
   bool debug_;
   int warnings_ = 0;
-};
-
-struct VertexFormat;
-
-// The run's choices, read once from the command line and handed to every
-// stage as they are.
-struct Settings {
-  const VertexFormat* Format = nullptr;  // the aniv file's vertices; -p: the packed ones
-  bool SplitPolygons = false;            // -t
-  bool DebugOutput = false;              // -d
-  bool PauseAtExit = false;              // -w
 };
 
 // Vectors in three dimensions, in double precision.

@@ -12,13 +12,13 @@
 #include "lwo/lwo.h"
 #include "model/model.h"
 
-// One load: what the file's chunks fill, how it is read, and where its
-// trace and warnings go.
+// One load: what the file's chunks fill, how it is read, where its points
+// go and where its trace goes.
 struct ObjectLoad {
   LoadedObject& Object;
-  SurfaceTable& Surfaces;
-  const ::Settings& Settings;
+  const ReadingRules& Rules;
   const ObjectRole& Role;
+  PointSink* Sink;
   ::Report& Report;
 };
 
@@ -96,6 +96,7 @@ void ReadChunk(std::span<const ChunkReader<Load>> readers, const Chunk& chunk, L
 // One form type and how its chunks are read.
 struct ObjectFormat {
   char FormType[5];
+  ObjectKind Kind;
   void (*Read)(ChunkWalk& walk, ObjectLoad& load);
 };
 
@@ -104,14 +105,13 @@ extern const ObjectFormat Lwo2Format;
 extern const ObjectFormat Lwo3Format;
 
 // Appends a PNTS chunk's points to the object's, present even when empty,
-// hands them to the sink, and counts those beyond ±128 units, once scaled,
-// for the overflow warning.
+// and hands them to the sink.
 void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size);
 
-// Without -t a polygon must be a triangle. Inline, as the next one: they run
-// for every polygon record.
-inline void CheckCornerCount(uint32_t cornerCount, const Settings& settings) {
-  if (!settings.SplitPolygons && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
+// Under the rules a polygon may have to be a triangle. Inline, as the next
+// one: they run for every polygon record.
+inline void CheckCornerCount(uint32_t cornerCount, const ReadingRules& rules) {
+  if (rules.TrianglesOnly && cornerCount != 3) FatalError("GrabPoly: Mesh must have only tris!\n");
 }
 
 // Counts a polygon record of cornerCount corners and its triangles; true when
@@ -122,31 +122,20 @@ inline bool CountPolygon(ObjectLoad& load, uint32_t cornerCount) {
   object.PolygonRecords++;
   if (cornerCount < 3) return false;
   object.TriangleCount += cornerCount - 2;
-  return load.Role.MayBeBaseFrame && object.TriangleCount <= MaxTriangles;
+  return load.Role.MayBeBaseFrame && object.TriangleCount <= load.Rules.MaxTriangles;
 }
 
-// Whether nothing was left out for a limit: otherwise the run is refused
-// once the object is read, and what refers to the points and polygons left
-// out need not be worked out.
-bool WithinLimits(const LoadedObject& object);
+// Whether nothing was left out for a limit: otherwise the converter refuses
+// the object, and what refers to the points and polygons left out need not
+// be worked out.
+bool WithinLimits(const ObjectLoad& load);
 
-// The attribute byte that the tags in a surface name give.
-uint8_t AttributesOf(std::string_view surfaceName);
-
-// Adds a surface to the table, ending the run when it is full.
-void AddSurface(SurfaceTable& surfaces, std::string_view name, uint8_t attributes);
-
-// A projection's fields as a file gives them, made sound: a size component of
-// 0 or not finite counts as 1, and so does a wrap count that is not above 0
-// or not finite.
-ImageProjection SoundProjection(ImageProjection projection);
+// Adds a surface to the first object's, ending the run when the model could
+// not give it a texture slot of its own.
+SurfaceRecord& AddSurface(LoadedObject& object, std::string_view name);
 
 // An LWO2 wrap mode: 0 reset, 1 repeat, 2 mirror, 3 edge; any other repeats.
 ImageProjection::WrapMode WrapModeOf(uint16_t mode);
-
-// The warning for a surface whose image is projected in a way that gives no
-// texture coordinates.
-std::string NotUVMapped(std::string_view surfaceName);
 
 // Sub-chunks of SURF chunks, LWO2's BLOK and CLIP: a 4-character id, a
 // 16-bit size and the data, padded to even.
@@ -186,3 +175,8 @@ std::string_view TakeName(const uint8_t*& cursor, const uint8_t* end);
 // class file, where a line break would add commands: one with a control
 // character ends the run with badCharacter.
 std::string TextureNameOf(std::string_view path, const char* separators, const char* badCharacter);
+
+// A colour's component as an LWOB COLR byte gives it: from 0 to 1.
+inline double ColourByte(uint8_t byte) {
+  return byte / 255.0;
+}

@@ -49,8 +49,8 @@ void TraceChunk(Report& report, bool handled) {
   report.Trace(handled ? "OK\n" : "IGNORING\n");
 }
 
-LoadedObject LoadObject(const uint8_t* block, int64_t length, const Settings& settings, const ObjectRole& role,
-                        SurfaceTable& surfaces, Report& report) {
+LoadedObject LoadObject(const uint8_t* block, int64_t length, const ObjectRole& role, const ReadingRules& rules,
+                        PointSink* sink, Report& report) {
   if (length < 4 || memcmp(block, "FORM", 4) != 0) FatalError("LoadFile: Invalid LWO - No FORM ID at start of file!\n");
   if (length < 12) FatalError("LoadFile: Invalid LWO - Truncated file!\n");
   const ObjectFormat& format = FormatOf(block + 8);
@@ -58,10 +58,10 @@ LoadedObject LoadObject(const uint8_t* block, int64_t length, const Settings& se
   if (formSize < 0) FatalError("LoadFile: Invalid LWO - Bad chunk size!\n");
 
   LoadedObject object;
-  ObjectLoad load{object, surfaces, settings, role, report};
+  object.Kind = format.Kind;
+  ObjectLoad load{object, rules, role, sink, report};
   ChunkWalk walk{block, length, 8 + PadToEven(formSize), 12, report};
   format.Read(walk, load);
-  if (object.OverflowingPoints > 0) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
   return object;
 }
 
@@ -144,11 +144,19 @@ class ObjectFiles::Reader {
       changed_.wait(lock, [&] { return stopping_ || unread() != queue_.end(); });
       if (stopping_) return;
       const uint64_t id = unread()->Id;
-      const std::string path = unread()->Path;
+      FileBlock block;
+      try {
+        const std::string path = unread()->Path;
+        reading_ = id + 1;
+        lock.unlock();
+        block = ReadFileBlock(path);
+      } catch (const std::bad_alloc&) {
+        // Told when the block is taken, on the run's own thread.
+        block = FileBlock();
+        block.Outcome = FileBlock::NoMemory;
+      }
+      if (!lock.owns_lock()) lock.lock();
       reading_ = id + 1;
-      lock.unlock();
-      FileBlock block = ReadFileBlock(path);
-      lock.lock();
       // It may have been dropped meanwhile.
       for (Entry& entry : queue_)
         if (entry.Id == id) entry.Block = std::move(block);
@@ -172,8 +180,8 @@ void ObjectFiles::Prefetch(const std::string& path) {
   reader_->Request(path);
 }
 
-LoadedObject LoadFile(ObjectFiles& files, const char* path, const Settings& settings, const ObjectRole& role,
-                      SurfaceTable& surfaces, Report& report) {
+LoadedObject LoadFile(ObjectFiles& files, const char* path, const ObjectRole& role, const ReadingRules& rules,
+                      PointSink* sink, Report& report) {
   // A file read ahead is read a frame early. The files that this run writes
   // meanwhile, its data and aniv files, read as no object whatever they
   // hold, so only a file that could not be read then is read again now, as
@@ -186,5 +194,5 @@ LoadedObject LoadFile(ObjectFiles& files, const char* path, const Settings& sett
     case FileBlock::NotRead: FatalError("LoadFile: Error reading LWO!\n");
     case FileBlock::Read: break;
   }
-  return LoadObject(block->Bytes.get(), block->Length, settings, role, surfaces, report);
+  return LoadObject(block->Bytes.get(), block->Length, role, rules, sink, report);
 }

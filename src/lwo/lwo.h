@@ -1,5 +1,8 @@
-// Object reading: LightWave object files, LWOB and LWO2, into a loaded
-// object; from the run's first object also the surface table.
+// Object reading: LightWave object files, LWOB, LWO2 and LWO3, read as the
+// file says them: points, polygons with their surfaces, and from the run's
+// first object the surfaces' names, sides, images, placements and colours
+// and the corners' texture coordinates as stored. What becomes of them in
+// the model is the converter's to decide.
 #pragma once
 
 #include <cstdint>
@@ -9,84 +12,113 @@
 #include <vector>
 
 #include "core/core.h"
-#include "model/model.h"
+
+enum class ObjectKind { Lwob, Lwo2, Lwo3 };
 
 struct ObjectPoint {
   float X, Y, Z;  // object units, as the file gives them
 };
 
 // A polygon of 3 or more corners; its point indices lie in the object's
-// Corners, from FirstCorner on. Without -t every polygon is a triangle; with
-// it, one of n corners becomes n - 2 triangles.
+// Corners, from FirstCorner on.
 struct ObjectPolygon {
   uint32_t FirstCorner;
   uint32_t CornerCount;
   uint32_t Record;  // its place among the object's polygon records, counted from 0
-  int16_t Surface;  // counted from 1; 0: none
+  int32_t Surface;  // counted from 1; 0: none
 };
 
-// Texture coordinates of one polygon corner, as the model file's bytes count
-// them (V from the top of the image).
+// Texture coordinates of one polygon corner as the file stores them: LWOB's
+// V runs down the image, LWO2's and LWO3's up. A corner the file gives none
+// has none.
 struct CornerUV {
-  double U, V;
+  float U = 0, V = 0;
+  bool Given = false;
 };
 
 // An image that LightWave projects onto a surface instead of mapping it by
-// UV: the texture's own space is the object's moved to Centre, turned by
-// Rotation and, along the axes that the projection scales, divided by Size.
+// UV, as the file places it: the texture's own space is the object's moved
+// to Centre, turned by Rotation and, along the axes that the projection
+// scales, divided by Size.
 struct ImageProjection {
   enum Shape { Planar, Cylindrical, Spherical, Cubic } Kind = Planar;
   int Axis = 0;  // 0 X, 1 Y, 2 Z
   Vec3 Centre = {0, 0, 0};
-  Vec3 Size = {1, 1, 1};      // no component 0 or not finite
+  Vec3 Size = {1, 1, 1};
   Vec3 Rotation = {0, 0, 0};  // heading, pitch and bank, in radians
   // What becomes of coordinates beyond the image, across and down it.
   enum WrapMode { Reset, Repeat, Mirror, Edge } WrapWidth = Repeat, WrapHeight = Repeat;
-  // How often the image goes round a cylinder or sphere, and down a sphere;
-  // each above 0 and finite.
+  // How often the image goes round a cylinder or sphere, and down a sphere.
   double WrapCountWidth = 1, WrapCountHeight = 1;
 };
 
-// The surfaces of the run's first object. Entry i belongs to the triangles
-// whose Surface is i + 1.
-struct SurfaceTable {
-  uint8_t Attributes[MaxSurfaces] = {};
-  std::optional<std::string> TextureNames[MaxSurfaces];
-  std::string Names[MaxSurfaces];  // as the object names them
-  // The projected image whose texture coordinates its triangles take.
-  std::optional<ImageProjection> Projections[MaxSurfaces];
-  int32_t SurfaceCount = 0;
+// A surface of the run's first object, as its chunks describe it. Surface i
+// of the object's polygons is record i - 1.
+struct SurfaceRecord {
+  std::string Name;
+  bool DoubleSided = false;  // LWO2's and LWO3's SIDE 3
+  // The image that colours it: its path as stored, and the texture name
+  // that the path gives (its file name without folders and extension).
+  // None without an image; an image may name no texture (an image sequence).
+  std::optional<std::string> ImagePath;
+  std::optional<std::string> TextureName;
+  // Where the image is projected in a way that gives texture coordinates:
+  // by plane, cylinder, sphere or cube.
+  std::optional<ImageProjection> Projection;
+  // The image is placed in a way that gives no texture coordinates: from
+  // the front, say.
+  bool Unmapped = false;
+  std::optional<Vec3> Colour;  // red, green and blue from 0 to 1, as stored
 };
 
 // What one object file gave. Points and Polygons are absent until their
 // chunk has been read; a chunk too short for one record leaves them empty.
 // The counts take every record read; the arrays keep only what a frame can
-// use, and only for an object that may become the base frame, whose
-// polygons may be split: the points up to the vertex limit, and the
-// polygons that draw something, in record order, up to the triangle limit.
-// Past a limit the run is refused anyway.
+// use, and only for an object that may become the base frame: the points up
+// to the rules' limit, and the polygons that draw something, in record
+// order, up to the triangle limit. Past a limit the converter refuses the
+// object anyway.
 struct LoadedObject {
+  ObjectKind Kind = ObjectKind::Lwob;
   std::optional<std::vector<ObjectPoint>> Points;
   uint64_t PointCount = 0;
-  bool PointsOverLimit = false;
-  int OverflowingPoints = 0;  // beyond ±128 units once scaled, in every PNTS chunk
   std::optional<std::vector<ObjectPolygon>> Polygons;
   uint64_t PolygonRecords = 0;
   uint64_t TriangleCount = 0;     // n - 2 for each record of n >= 3 corners
   std::vector<uint32_t> Corners;  // point indices, polygon after polygon
-  // Whether the triangles take their surfaces' attribute bytes and texture
-  // numbers: an LWOB object with a UVCV chunk, the run's first LWO2 object.
-  // Their texture bytes come from CornerUVs, which runs beside Corners, and
-  // are 0 when it is empty.
-  bool TakesSurfaces = false;
+  // The first object's: its corners' texture coordinates beside Corners
+  // (empty when the file gives none), whether an LWOB object holds a UVCV
+  // chunk, and its surfaces.
   std::vector<CornerUV> CornerUVs;
+  bool UVChunkRead = false;
+  std::vector<SurfaceRecord> Surfaces;
+};
+
+// How the converter has objects read.
+struct ReadingRules {
+  bool TrianglesOnly = true;  // a polygon of other than 3 corners stops the run
+  // Past these the converter refuses the object, so no more is kept.
+  uint64_t MaxPoints = 0;
+  uint64_t MaxTriangles = 0;
+  // For a later object, the surfaces that LWOB polygons may name: the
+  // first object's.
+  int64_t KnownSurfaces = 0;
+};
+
+// The object's place in the run. Only the run's first object gives surfaces
+// and texture mapping, and only the points and polygons of an object that
+// may become the base frame are kept; a later frame's are only counted and
+// checked.
+struct ObjectRole {
+  bool FirstObject;
+  bool MayBeBaseFrame;
 };
 
 constexpr uint32_t PointBlockSize = 256;
 
 // Where an object's points go as its PNTS chunks are read, decoded a block
 // at a time, so that each point passes through the cache once on its way to
-// the frame's vertices. Points past the vertex limit are only counted.
+// the frame's vertices.
 class PointSink {
  public:
   // count points of the object, at most PointBlockSize, from first on; a
@@ -96,17 +128,6 @@ class PointSink {
 
  protected:
   ~PointSink() = default;
-};
-
-// The object's place in the run. Only the run's first object gives the
-// surfaces and texture mapping, and only the points and polygons of an
-// object that may become the base frame are kept; a later frame's are only
-// counted and checked. Points count toward the overflow warning scaled.
-struct ObjectRole {
-  bool FirstObject;
-  bool MayBeBaseFrame;
-  double Scale = 1.0;
-  PointSink* Sink = nullptr;  // none: the points are only kept and counted
 };
 
 // The index of the polygon kept for a record, or none when none was.
@@ -123,16 +144,16 @@ class ObjectFiles {
   class Reader;
 
  private:
-  friend LoadedObject LoadFile(ObjectFiles&, const char*, const Settings&, const ObjectRole&, SurfaceTable&, Report&);
+  friend LoadedObject LoadFile(ObjectFiles&, const char*, const ObjectRole&, const ReadingRules&, PointSink*, Report&);
   std::unique_ptr<Reader> reader_;
 };
 
-// Reads one object file, the one read ahead when it was. From the first
-// object it also fills surfaces; later objects' polygons are checked against
-// them. A file that cannot be read or is no valid object stops the run.
-LoadedObject LoadFile(ObjectFiles& files, const char* path, const Settings& settings, const ObjectRole& role,
-                      SurfaceTable& surfaces, Report& report);
+// Reads one object file, the one read ahead when it was, and hands its
+// points to sink, if any; with -d it traces every chunk. A file that cannot
+// be read or is no valid object stops the run at the first fault met.
+LoadedObject LoadFile(ObjectFiles& files, const char* path, const ObjectRole& role, const ReadingRules& rules,
+                      PointSink* sink, Report& report);
 
 // The same for a file's bytes in memory.
-LoadedObject LoadObject(const uint8_t* block, int64_t length, const Settings& settings, const ObjectRole& role,
-                        SurfaceTable& surfaces, Report& report);
+LoadedObject LoadObject(const uint8_t* block, int64_t length, const ObjectRole& role, const ReadingRules& rules,
+                        PointSink* sink, Report& report);

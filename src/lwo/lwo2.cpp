@@ -41,7 +41,7 @@ void GrabFacePolygons(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     if (end - cursor < 2) truncated();
     const uint32_t cornerCount = SwapWord(cursor) & 0x3FF;
     cursor += 2;
-    CheckCornerCount(cornerCount, lwo2.Load.Settings);
+    CheckCornerCount(cornerCount, lwo2.Load.Rules);
     const bool keep = CountPolygon(lwo2.Load, cornerCount);
     const uint32_t first = static_cast<uint32_t>(object.Corners.size());
     if (keep) ReserveMore(object.Corners, cornerCount, "GrabPoly: out of memory!\n");
@@ -167,8 +167,7 @@ void ReadLayeredObject(ChunkWalk& walk, ObjectLoad& load, std::span<const ChunkR
   for (Chunk chunk; NextChunk(walk, chunk);)
     if (!OfferChunk<Lwo2Load>(GeometryReaders, chunk, lwo2, load.Report))
       ReadChunk(surfaceReaders, chunk, lwo2, load.Report);
-  if (!load.Role.FirstObject) return;
-  for (const std::string& warning : BuildSurfaces(lwo2)) load.Report.Warn("%s", warning.c_str());
+  if (load.Role.FirstObject) BuildSurfaces(lwo2);
 }
 
 const TextureMap* FindMap(const Lwo2Load& lwo2, std::string_view name) {
@@ -189,4 +188,4 @@ bool TakeIndex(const uint8_t*& cursor, const uint8_t* end, uint32_t& index) {
   return true;
 }
 
-const ObjectFormat Lwo2Format = {"LWO2", ReadLwo2};
+const ObjectFormat Lwo2Format = {"LWO2", ObjectKind::Lwo2, ReadLwo2};

@@ -30,6 +30,12 @@ struct TextureMap {
   std::vector<CornerValue> Corners;  // VMAD: a point's value in one polygon
 };
 
+// A still image of a clip: its path as stored, and the texture name that
+// the path gives.
+struct ClipImage {
+  std::string Path, TextureName;
+};
+
 // An enabled image block (BLOK of type IMAP) of a surface's colour channel;
 // in LWO3 also an Image node, which holds its image itself and whose
 // placement is not read.
@@ -39,14 +45,16 @@ struct ImageBlock {
   std::optional<std::string> MapName;   // VMAP
   ImageProjection Placement;            // TMAP, AXIS, WRAP, WRPW and WRPH, as read
   bool Placed = true;                   // false: an Image node, whose projection gives no coordinates
-  bool HoldsImage = false;              // an Image node: its texture name is its own
-  std::optional<std::string> TextureName;  // that name; none when its clip is no still image
+  bool HoldsImage = false;              // an Image node: its image is its own
+  std::optional<ClipImage> Image;       // that image; none when its clip is no still image
 };
 
-// A SURF chunk: its name, its sides, and its colour channel's image blocks.
+// A SURF chunk: its name, its sides, its colour and its colour channel's
+// image blocks.
 struct SurfaceDefinition {
   std::string Name;
   bool DoubleSided = false;
+  std::optional<Vec3> Colour;
   std::vector<ImageBlock> Images;
 };
 
@@ -69,7 +77,7 @@ struct Lwo2Load {
   std::map<std::string, size_t, std::less<>> MapIndex = {};  // Maps by name
   std::vector<SurfaceDefinition> Surfaces = {};
   std::map<std::string, size_t, std::less<>> SurfaceIndex = {};  // the first of each name
-  std::map<uint32_t, std::optional<std::string>> ClipNames = {};  // absent: not a still image
+  std::map<uint32_t, std::optional<ClipImage>> Clips = {};  // absent: not a still image
 };
 
 // Takes a variable-length index: 2 bytes, or 4 when the first is 0xFF, which
@@ -85,9 +93,9 @@ void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size);
 // Adds a surface's definition; of two of one name the first counts.
 void DefineSurface(Lwo2Load& lwo2, SurfaceDefinition surface);
 
-// The texture name of an image's path: LightWave paths separate
+// A still image's path, and its texture name: LightWave paths separate
 // directories with '/', '\' or ':'.
-std::string ClipTextureName(std::string_view path);
+ClipImage StillImage(std::string_view path);
 
 // The placement of a projected image that a sub-chunk of a block, or of its
 // TMAP, gives: CNTR, SIZE, ROTA, AXIS, WRAP, WRPW and WRPH.
@@ -99,6 +107,6 @@ void ReadPlacement(const SubChunk& sub, ImageProjection& placement);
 void ReadLayeredObject(ChunkWalk& walk, ObjectLoad& load, std::span<const ChunkReader<Lwo2Load>> surfaceReaders);
 
 // After the first object's walk: numbers the surfaces, gives every polygon
-// its surface and every corner its texture coordinates, and names the
-// textures. Returns the warnings of surfaces that are not UV mapped.
-std::vector<std::string> BuildSurfaces(Lwo2Load& lwo2);
+// its surface and every corner its texture coordinates, and gives each
+// surface its sides, image, placement and colour.
+void BuildSurfaces(Lwo2Load& lwo2);

@@ -85,7 +85,8 @@ static void ReadImageBlock(const SubChunk& block, SurfaceDefinition& surface) {
   }
 }
 
-// The name, the source name, then sub-chunks; SIDE 3 is two-sided.
+// The name, the source name, then sub-chunks; SIDE 3 is two-sided, and COLR
+// holds the colour as three floats (an envelope may follow).
 void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   const char* badSize = BadSurfaceSize;
   const uint8_t* cursor = data;
@@ -100,6 +101,9 @@ void GrabSurface(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     if (!TakeSubChunk(cursor, end, sub)) FatalError(badSize);
     if (sub.Id == "SIDE") {
       surface.DoubleSided = SubChunkWord(sub, badSize) == 3;
+    } else if (sub.Id == "COLR") {
+      // One too short for a colour gives none.
+      if (sub.End - sub.Data >= 12) surface.Colour = SubChunkVector(sub, badSize);
     } else if (sub.Id == "BLOK") {
       ReadImageBlock(sub, surface);
     }
@@ -112,8 +116,8 @@ void DefineSurface(Lwo2Load& lwo2, SurfaceDefinition surface) {
   lwo2.Surfaces.push_back(std::move(surface));
 }
 
-std::string ClipTextureName(std::string_view path) {
-  return TextureNameOf(path, "/\\:", "GrabClip: Invalid character in texture name!\n");
+ClipImage StillImage(std::string_view path) {
+  return {std::string(path), TextureNameOf(path, "/\\:", "GrabClip: Invalid character in texture name!\n")};
 }
 
 // An index, then sub-chunks; a still image (STIL) names its file, whose name
@@ -121,18 +125,18 @@ std::string ClipTextureName(std::string_view path) {
 void GrabClip(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   if (size < 4) FatalError("GrabClip: Invalid LWO - Truncated record!\n");
   const uint32_t index = SwapLong(data);
-  std::optional<std::string> textureName;
+  std::optional<ClipImage> image;
   const uint8_t* end = data + size;
   for (const uint8_t* cursor = data + 4; cursor < end;) {
     SubChunk sub;
     if (!TakeSubChunk(cursor, end, sub)) FatalError("GrabClip: Invalid LWO - Bad sub-chunk size!\n");
     if (sub.Id == "STIL") {
-      textureName = ClipTextureName(LeadingText(sub.Data, sub.End));
+      image = StillImage(LeadingText(sub.Data, sub.End));
       break;
     }
     if (sub.Id == "ISEQ" || sub.Id == "ANIM" || sub.Id == "XREF" || sub.Id == "STCC") break;
   }
-  lwo2.ClipNames.emplace(index, textureName);
+  lwo2.Clips.emplace(index, image);
 }
 
 namespace {
@@ -145,7 +149,7 @@ const SurfaceDefinition* DefinitionOf(const Lwo2Load& lwo2, std::string_view nam
 // An IMAG names a clip only when the file holds a CLIP of that index; an
 // Image node holds one of its own.
 bool NamesClip(const Lwo2Load& lwo2, const ImageBlock& image) {
-  return image.HoldsImage || (image.Clip && lwo2.ClipNames.count(*image.Clip));
+  return image.HoldsImage || (image.Clip && lwo2.Clips.count(*image.Clip));
 }
 
 // The surface's image: its first colour block that names a clip or is UV
@@ -157,18 +161,13 @@ const ImageBlock* ImageOf(const Lwo2Load& lwo2, const SurfaceDefinition* definit
   return nullptr;
 }
 
-// LightWave's V runs upward, the model file's texture bytes from the top.
-CornerUV Flipped(float u, float v) {
-  return {u, 1.0 - static_cast<double>(v)};
-}
-
-// Gives every corner the coordinates of its surface's map, or (0, 0). Each
-// map that a surface uses is worked on once.
+// Gives every corner of a surface with a map the map's coordinates; the
+// others have none. Each map that a surface uses is worked on once.
 void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<const TextureMap*>& mapOfSurface) {
   LoadedObject& object = lwo2.Load.Object;
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabVertexMap: out of memory!\n");
-  object.CornerUVs.resize(object.Corners.size());  // no coordinates: all 0
+  object.CornerUVs.resize(object.Corners.size());
   const size_t pointCount = object.Points ? object.Points->size() : 0;
   auto mapOf = [&](const ObjectPolygon& polygon) { return mapOfSurface[polygon.Surface - 1]; };
   std::set<const TextureMap*> used(mapOfSurface.begin(), mapOfSurface.end());
@@ -181,7 +180,7 @@ void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<const TextureMap*
       if (mapOf(polygon) != map) continue;
       for (uint32_t k = 0; k < polygon.CornerCount; k++) {
         const auto& [u, v] = values[object.Corners[polygon.FirstCorner + k]];
-        object.CornerUVs[polygon.FirstCorner + k] = Flipped(u, v);
+        object.CornerUVs[polygon.FirstCorner + k] = {u, v, true};
       }
     }
     // A VMAD entry overrides the point's value in one polygon.
@@ -191,17 +190,16 @@ void SpreadCoordinates(const Lwo2Load& lwo2, const std::vector<const TextureMap*
       const ObjectPolygon& polygon = polygons[*p];
       for (uint32_t k = 0; k < polygon.CornerCount; k++)
         if (object.Corners[polygon.FirstCorner + k] == value.Point)
-          object.CornerUVs[polygon.FirstCorner + k] = Flipped(value.U, value.V);
+          object.CornerUVs[polygon.FirstCorner + k] = {value.U, value.V, true};
     }
   }
 }
 
-// A surface of the table: its name and, when a SURF chunk describes it, its
+// A surface of the object: its name and, when a SURF chunk describes it, its
 // definition.
 struct NamedSurface {
   std::string_view Name;
   const SurfaceDefinition* Definition;
-  bool IsDefault;  // the untagged polygons'
 };
 
 // A tag is a surface when it names polygons or a SURF chunk describes it, in
@@ -210,7 +208,7 @@ struct NamedSurface {
 // surfaces, "Default" last when there is one.
 std::vector<NamedSurface> NumberSurfaces(Lwo2Load& lwo2) {
   std::vector<ObjectPolygon>& polygons = *lwo2.Load.Object.Polygons;
-  std::vector<int16_t> surfaceOfTag(lwo2.Tags.size(), 0);
+  std::vector<int32_t> surfaceOfTag(lwo2.Tags.size(), 0);
   bool untagged = false;
   for (size_t p = 0; p < polygons.size(); p++) {
     const int32_t tag = lwo2.SurfaceTags[p];
@@ -220,16 +218,16 @@ std::vector<NamedSurface> NumberSurfaces(Lwo2Load& lwo2) {
       surfaceOfTag[tag] = 1;
   }
   std::vector<NamedSurface> surfaces;
-  auto add = [&](std::string_view name, const SurfaceDefinition* definition, bool isDefault) {
-    AddSurface(lwo2.Load.Surfaces, name, 0);
-    surfaces.push_back({name, definition, isDefault});
-    return static_cast<int16_t>(surfaces.size());
+  auto add = [&](std::string_view name, const SurfaceDefinition* definition) {
+    AddSurface(lwo2.Load.Object, name);
+    surfaces.push_back({name, definition});
+    return static_cast<int32_t>(surfaces.size());
   };
   for (size_t tag = 0; tag < lwo2.Tags.size(); tag++) {
     const SurfaceDefinition* definition = DefinitionOf(lwo2, lwo2.Tags[tag]);
-    if (surfaceOfTag[tag] || definition) surfaceOfTag[tag] = add(lwo2.Tags[tag], definition, false);
+    if (surfaceOfTag[tag] || definition) surfaceOfTag[tag] = add(lwo2.Tags[tag], definition);
   }
-  const int16_t defaultSurface = untagged ? add("Default", nullptr, true) : 0;
+  const int32_t defaultSurface = untagged ? add("Default", nullptr) : 0;
   for (size_t p = 0; p < polygons.size(); p++) {
     const int32_t tag = lwo2.SurfaceTags[p];
     polygons[p].Surface = tag < 0 ? defaultSurface : surfaceOfTag[tag];
@@ -237,57 +235,49 @@ std::vector<NamedSurface> NumberSurfaces(Lwo2Load& lwo2) {
   return surfaces;
 }
 
-// The attribute byte of the name's tags; a SURF chunk's SIDE 3 makes the
-// surface double-sided, unless the name already chose among the kinds that
-// share the low two bits. "Default" has none.
-uint8_t AttributesOfSurface(const NamedSurface& surface) {
-  uint8_t attributes = surface.IsDefault ? 0 : AttributesOf(surface.Name);
-  if (surface.Definition && surface.Definition->DoubleSided && (attributes & AttrKindMask) == 0)
-    attributes |= AttrTwoSided;
-  return attributes;
-}
-
 }  // namespace
 
-std::vector<std::string> BuildSurfaces(Lwo2Load& lwo2) {
+void BuildSurfaces(Lwo2Load& lwo2) {
   LoadedObject& object = lwo2.Load.Object;
-  if (!object.Polygons) return {};
+  if (!object.Polygons) return;
   const std::vector<NamedSurface> surfaces = NumberSurfaces(lwo2);
 
   // The file's first texture map is the first that a VMAP or VMAD names.
   const TextureMap* firstMap = lwo2.Maps.empty() ? nullptr : &lwo2.Maps.front();
-  SurfaceTable& table = lwo2.Load.Surfaces;
   std::vector<const TextureMap*> mapOfSurface;
-  std::vector<std::string> warnings;
   for (size_t i = 0; i < surfaces.size(); i++) {
-    table.Attributes[i] = AttributesOfSurface(surfaces[i]);
-    table.TextureNames[i].reset();
-    const ImageBlock* image = ImageOf(lwo2, surfaces[i].Definition);
+    SurfaceRecord& record = object.Surfaces[i];
+    const SurfaceDefinition* definition = surfaces[i].Definition;
+    if (definition) {
+      record.DoubleSided = definition->DoubleSided;
+      record.Colour = definition->Colour;
+    }
+    const ImageBlock* image = ImageOf(lwo2, definition);
     if (!image) {
       mapOfSurface.push_back(firstMap);
       continue;
     }
+    std::optional<ClipImage> still;
     if (image->HoldsImage)
-      table.TextureNames[i] = image->TextureName;
+      still = image->Image;
     else if (NamesClip(lwo2, *image))
-      table.TextureNames[i] = lwo2.ClipNames.at(*image->Clip);
+      still = lwo2.Clips.at(*image->Clip);
+    if (still) {
+      record.ImagePath = still->Path;
+      record.TextureName = still->TextureName;
+    }
     if (image->Projection == UVProjection) {
       mapOfSurface.push_back(image->MapName ? FindMap(lwo2, *image->MapName) : firstMap);
       continue;
     }
     mapOfSurface.push_back(nullptr);
     if (image->Placed && image->Projection <= LastProjectionShape) {
-      ImageProjection projection = image->Placement;
-      projection.Kind = static_cast<ImageProjection::Shape>(image->Projection);
-      table.Projections[i] = SoundProjection(projection);
+      record.Projection = image->Placement;
+      record.Projection->Kind = static_cast<ImageProjection::Shape>(image->Projection);
     } else {
-      warnings.push_back(NotUVMapped(surfaces[i].Name));
+      record.Unmapped = true;
     }
   }
-  // Every triangle takes its surface's attribute byte and texture number;
-  // its texture bytes come from its surface's map, or are 0.
-  object.TakesSurfaces = true;
   const bool mapped = std::any_of(mapOfSurface.begin(), mapOfSurface.end(), [](const TextureMap* map) { return map; });
-  if (mapped && WithinLimits(object)) SpreadCoordinates(lwo2, mapOfSurface);
-  return warnings;
+  if (mapped && WithinLimits(lwo2.Load)) SpreadCoordinates(lwo2, mapOfSurface);
 }

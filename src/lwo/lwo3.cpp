@@ -4,6 +4,8 @@
 // is an Image node on the material's Color input, or else a texture layer
 // of that input.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <map>
 
 #include "core/core.h"
@@ -73,14 +75,14 @@ std::string_view TextOf(const Piece& piece) {
   return TakeString(cursor, piece.End, text) ? text : std::string_view();
 }
 
-// A still image's texture name: a clip FORM's STIL FORM, whose own data is
-// the image's path. None for other clips.
-std::optional<std::string> StillTextureName(const Piece& clip, const char* badSize) {
+// A still image: a clip FORM's STIL FORM, whose own data is the image's
+// path. None for other clips.
+std::optional<ClipImage> StillImageOf(const Piece& clip, const char* badSize) {
   const std::optional<Piece> still = FindForm(clip, "STIL", badSize);
   if (!still) return std::nullopt;
   const std::optional<Piece> path = OwnData(*still, badSize);
   if (!path) return std::nullopt;
-  return ClipTextureName(LeadingText(path->Data, path->End));
+  return StillImage(LeadingText(path->Data, path->End));
 }
 
 // FORM CLIP: its index, in its own data, and its image.
@@ -88,7 +90,7 @@ void GrabClip3(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
   const Piece clip = {"CLIP", data, data + size};
   const std::optional<Piece> own = OwnData(clip, BadClipSize);
   if (!own || own->End - own->Data < 4) FatalError("GrabClip: Invalid LWO - Truncated record!\n");
-  lwo2.ClipNames.emplace(SwapLong(own->Data), StillTextureName(clip, BadClipSize));
+  lwo2.Clips.emplace(SwapLong(own->Data), StillImageOf(clip, BadClipSize));
 }
 
 // A node of a surface's graph: its type, and its data.
@@ -113,7 +115,7 @@ ImageBlock ImageNode(const std::optional<Piece>& data) {
   ForEachPiece(*data, BadSurfaceSize, [&](const Piece& piece) {
     if (piece.IsForm("IIMG")) {
       if (std::optional<Piece> clip = FindForm(piece.Body(), "CLIP", BadSurfaceSize))
-        image.TextureName = StillTextureName(*clip, BadSurfaceSize);
+        image.Image = StillImageOf(*clip, BadSurfaceSize);
     } else if (piece.Id == "IMAP") {
       if (piece.End - piece.Data < 4) FatalError(BadSurfaceSize);
       image.Projection = SwapLong(piece.Data);
@@ -163,29 +165,56 @@ std::optional<ImageBlock> TextureLayer(const Piece& layer) {
   return image;
 }
 
-// The texture layers of the Color attribute in a material node's data, in
-// order: its entry named "Color" holds a value that holds them.
-std::vector<ImageBlock> ColourLayers(const Piece& data) {
-  std::vector<ImageBlock> layers;
+// The values of the Color attribute in a material node's data: its entries
+// named "Color" hold them.
+std::vector<Piece> ColourValues(const Piece& data) {
+  std::vector<Piece> values;
   std::optional<Piece> attributes = FindForm(data, "SATR", BadSurfaceSize);
   if (!attributes) attributes = FindForm(data, "ATTR", BadSurfaceSize);
   std::optional<Piece> meta = attributes ? FindForm(*attributes, "META", BadSurfaceSize) : std::nullopt;
   std::optional<Piece> entries = meta ? FindForm(*meta, "ADAT", BadSurfaceSize) : std::nullopt;
-  if (!entries) return layers;
+  if (!entries) return values;
   ForEachPiece(*entries, BadSurfaceSize, [&](const Piece& entry) {
     if (!entry.IsForm("ENTR")) return;
     const Piece body = entry.Body();
     std::optional<Piece> name = FindPiece(body, BadSurfaceSize, [](const Piece& piece) { return piece.Id == "NAME"; });
     if (!name || TextOf(*name) != "Color") return;
-    std::optional<Piece> value = FindForm(body, "VALU", BadSurfaceSize);
-    std::optional<Piece> texture = value ? FindForm(*value, "TXTR", BadSurfaceSize) : std::nullopt;
-    if (!texture) return;
+    if (std::optional<Piece> value = FindForm(body, "VALU", BadSurfaceSize)) values.push_back(*value);
+  });
+  return values;
+}
+
+// The texture layers of the Color attribute's values, in order.
+std::vector<ImageBlock> ColourLayers(const std::vector<Piece>& values) {
+  std::vector<ImageBlock> layers;
+  for (const Piece& value : values) {
+    std::optional<Piece> texture = FindForm(value, "TXTR", BadSurfaceSize);
+    if (!texture) continue;
     ForEachPiece(*texture, BadSurfaceSize, [&](const Piece& layer) {
       if (!layer.IsForm("BLOK")) return;
       if (std::optional<ImageBlock> image = TextureLayer(layer.Body())) layers.push_back(*image);
     });
-  });
+  }
   return layers;
+}
+
+// The colour that a Color attribute's value holds: its own data names its
+// type, "vparam3", and a value within it opens with its own data of a
+// 32-bit count of 3 and three doubles. None for a value of another form.
+std::optional<Vec3> ColourOf(const Piece& value) {
+  const std::optional<Piece> type = OwnData(value);
+  const std::optional<Piece> inner = FindForm(value, "VALU", BadSurfaceSize);
+  if (!type || TextOf(*type) != "vparam3" || !inner || inner->End - inner->Data < 8 + 28) return std::nullopt;
+  const uint8_t* own = inner->Data;
+  if (memcmp(own, "    ", 4) != 0 || SwapLong(own + 4) < 28 || int64_t{SwapLong(own + 4)} > inner->End - own - 8 ||
+      SwapLong(own + 8) != 3)
+    return std::nullopt;
+  Vec3 colour;
+  for (int k = 0; k < 3; k++) {
+    const uint8_t* number = own + 12 + 8 * k;
+    colour[k] = std::bit_cast<double>(uint64_t{SwapLong(number)} << 32 | SwapLong(number + 4));
+  }
+  return colour;
 }
 
 using Graph = std::map<std::string_view, Node>;
@@ -231,16 +260,22 @@ const Graph::value_type* NodeGiving(const Graph& graph, const std::vector<Connec
   return nullptr;
 }
 
-// FORM NODS: the colour images of the material node that the surface takes.
-std::vector<ImageBlock> ColourImages(const Piece& nodes) {
+// FORM NODS: the colour and the colour images of the material node that the
+// surface takes.
+void ReadMaterial(const Piece& nodes, SurfaceDefinition& surface) {
   Graph graph;
   std::vector<Connection> connections;
   ReadGraph(nodes, graph, connections);
   const Graph::value_type* material = NodeGiving(graph, connections, "Surface", "Material");
-  if (!material) return {};
+  if (!material) return;
   const Graph::value_type* colour = NodeGiving(graph, connections, material->first, "Color");
-  if (colour && colour->second.Type == "Image") return {ImageNode(colour->second.Data)};
-  return material->second.Data ? ColourLayers(*material->second.Data) : std::vector<ImageBlock>{};
+  if (colour && colour->second.Type == "Image") {
+    surface.Images = {ImageNode(colour->second.Data)};
+  } else if (material->second.Data) {
+    const std::vector<Piece> values = ColourValues(*material->second.Data);
+    if (!values.empty()) surface.Colour = ColourOf(values.front());
+    surface.Images = ColourLayers(values);
+  }
 }
 
 // FORM SURF: its name and source name in its own data, its sides, and its
@@ -259,7 +294,7 @@ void GrabSurface3(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
     } else if (piece.Id == "SIDE") {
       surface.DoubleSided = SubChunkWord(piece.Value("SIDE"), BadSurfaceSize) == 3;
     } else if (piece.IsForm("NODS")) {
-      surface.Images = ColourImages(piece.Body());
+      ReadMaterial(piece.Body(), surface);
     }
   });
   if (!named) FatalError("GrabSurface: Invalid LWO - Truncated record!\n");
@@ -279,4 +314,4 @@ void ReadLwo3(ChunkWalk& walk, ObjectLoad& load) {
 
 }  // namespace
 
-const ObjectFormat Lwo3Format = {"LWO3", ReadLwo3};
+const ObjectFormat Lwo3Format = {"LWO3", ObjectKind::Lwo3, ReadLwo3};

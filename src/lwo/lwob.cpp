@@ -25,33 +25,39 @@ struct PolygonUV {
 // the image is projected.
 struct ColourTexture {
   bool FrontProjected = false;
-  std::optional<std::string> TextureName;  // none without an image
+  std::optional<std::string> ImagePath;    // none without an image
+  std::optional<std::string> TextureName;  // of the image
   ImageProjection Placement;
 };
 
-// A SURF chunk: the surface's name and colour texture.
+// A SURF chunk: the surface's name, colour and colour texture.
 struct SurfaceDefinition {
   std::string Name;
-  std::optional<ColourTexture> Colour;
+  std::optional<Vec3> Colour;
+  std::optional<ColourTexture> Texture;
 };
 
 // The working state of one LWOB load: the UVCV records, which are applied
-// once the polygons are all read, and the first object's surfaces' colour
-// textures, which apply when it has no UVCV chunk.
+// once the polygons are all read, and the first object's surfaces' colours
+// and colour textures, whose images apply when it has no UVCV chunk.
 struct LwobLoad {
   ObjectLoad& Load;
   std::vector<PolygonUV> UVRecords = {};  // of the last UVCV chunk, in file order
-  bool UVCVRead = false;
   std::vector<bool> NamedByUVIM = std::vector<bool>(MaxSurfaces);
   std::vector<SurfaceDefinition> Definitions = {};
 };
+
+// The surfaces that a polygon may name: in the first object those of the
+// SRFS chunks before it, in a later one the first object's.
+int64_t SurfaceCount(const ObjectLoad& load) {
+  return load.Role.FirstObject ? static_cast<int64_t>(load.Object.Surfaces.size()) : load.Rules.KnownSurfaces;
+}
 
 // A second PNTS chunk replaces the first.
 void GrabPoints(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   LoadedObject& object = lwob.Load.Object;
   object.Points.reset();
   object.PointCount = 0;
-  object.PointsOverLimit = false;
   AppendPoints(lwob.Load, data, size);
 }
 
@@ -59,9 +65,9 @@ void GrabPoints(LwobLoad& lwob, const uint8_t* data, int32_t size) {
 // -t, is a triangle on a surface of the base frame: then only their number
 // matters. Every record is looked at, without a branch.
 bool CountsTrianglesOnly(const ObjectLoad& load, const uint8_t* data, int32_t size) {
-  if (load.Settings.SplitPolygons || load.Role.MayBeBaseFrame) return false;
+  if (!load.Rules.TrianglesOnly || load.Role.MayBeBaseFrame) return false;
   const int32_t records = size / PolygonRecordSize;
-  const int32_t surfaceCount = load.Surfaces.SurfaceCount;
+  const int64_t surfaceCount = SurfaceCount(load);
   uint32_t faults = 0;
   for (int32_t r = 0; r < records; r++, data += PolygonRecordSize)
     faults |= (SwapWord(data) ^ 3u) | (static_cast<int16_t>(SwapWord(data + 8)) > surfaceCount);
@@ -85,20 +91,20 @@ void GrabPoly(LwobLoad& lwob, const uint8_t* data, int32_t size) {
     return;
   }
   // Otherwise record by record, so that the first fault met is the one told.
-  const bool split = load.Settings.SplitPolygons;
+  const bool split = !load.Rules.TrianglesOnly;
   if (load.Role.MayBeBaseFrame && !split) {
-    const size_t triangles = std::min<size_t>(size / PolygonRecordSize, MaxTriangles);
+    const size_t triangles = std::min<size_t>(size / PolygonRecordSize, load.Rules.MaxTriangles);
     ReserveArray(polygons, triangles, "GrabPoly: out of memory!\n");
     ReserveArray(object.Corners, 3 * triangles, "GrabPoly: out of memory!\n");
   }
   const uint8_t* end = data + size;
-  const int32_t surfaceCount = load.Surfaces.SurfaceCount;
+  const int64_t surfaceCount = SurfaceCount(load);
   auto truncated = [] { FatalError("GrabPoly: Invalid LWO - Truncated polygon!\n"); };
   int64_t detailsToCome = 0;
   while (data < end) {
     if (end - data < 2) truncated();
     const uint16_t cornerCount = SwapWord(data);
-    CheckCornerCount(cornerCount, load.Settings);
+    CheckCornerCount(cornerCount, load.Rules);
     if (end - data < 4 + 2 * cornerCount) truncated();
     const uint8_t* corners = data + 2;
     int32_t surface = static_cast<int16_t>(SwapWord(data + 2 + 2 * cornerCount));
@@ -115,18 +121,14 @@ void GrabPoly(LwobLoad& lwob, const uint8_t* data, int32_t size) {
     const uint32_t first = static_cast<uint32_t>(object.Corners.size());
     ReserveMore(object.Corners, cornerCount, "GrabPoly: out of memory!\n");
     for (int k = 0; k < cornerCount; k++) object.Corners.push_back(SwapWord(corners + 2 * k));
-    polygons.push_back({first, cornerCount, static_cast<uint32_t>(object.PolygonRecords - 1),
-                        static_cast<int16_t>(surface)});
+    polygons.push_back({first, cornerCount, static_cast<uint32_t>(object.PolygonRecords - 1), surface});
   }
   if (detailsToCome > 0) truncated();
 }
 
-// Every SRFS chunk of the object adds to the one table.
+// Every SRFS chunk of the object adds to its surfaces.
 void GrabSurfaceTable(LwobLoad& lwob, const uint8_t* data, int32_t size) {
-  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) {
-    const std::string_view name = TakeName(cursor, end);
-    AddSurface(lwob.Load.Surfaces, name, AttributesOf(name));
-  }
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) AddSurface(lwob.Load.Object, TakeName(cursor, end));
 }
 
 // The image map that a CTEX sub-chunk's text names, if any.
@@ -164,9 +166,11 @@ void ReadTextureSetting(const SubChunk& sub, ColourTexture& texture) {
   ImageProjection& placement = texture.Placement;
   if (sub.Id == "TIMG") {
     const std::string_view path = LeadingText(sub.Data, sub.End);
+    texture.ImagePath.reset();
     texture.TextureName.reset();
-    if (!path.empty() && path != "(none)")
-      texture.TextureName = TextureNameOf(path, "/\\:", "GrabSurface: Invalid character in texture name!\n");
+    if (path.empty() || path == "(none)") return;
+    texture.ImagePath = std::string(path);
+    texture.TextureName = TextureNameOf(path, "/\\:", "GrabSurface: Invalid character in texture name!\n");
   } else if (sub.Id == "TFLG") {
     const uint16_t flags = SubChunkWord(sub, BadSurfaceSize);
     placement.Axis = flags & 1 ? 0 : flags & 2 ? 1 : flags & 4 ? 2 : 0;
@@ -184,8 +188,9 @@ void ReadTextureSetting(const SubChunk& sub, ColourTexture& texture) {
   }
 }
 
-// A name, then sub-chunks. The colour texture is the first CTEX that names
-// an image map, up to the next sub-chunk that starts a texture.
+// A name, then sub-chunks: COLR, whose first three bytes are the colour,
+// and textures. The colour texture is the first CTEX that names an image
+// map, up to the next sub-chunk that starts a texture.
 void GrabSurface(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   const uint8_t* cursor = data;
   const uint8_t* end = data + size;
@@ -195,17 +200,21 @@ void GrabSurface(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   while (cursor < end) {
     SubChunk sub;
     if (!TakeSubChunk(cursor, end, sub)) FatalError(BadSurfaceSize);
-    if (StartsTexture(sub.Id)) {
+    if (sub.Id == "COLR") {
+      // One too short for a colour gives none.
+      if (sub.End - sub.Data >= 3)
+        surface.Colour = Vec3{ColourByte(sub.Data[0]), ColourByte(sub.Data[1]), ColourByte(sub.Data[2])};
+    } else if (StartsTexture(sub.Id)) {
       inColour = false;
-      if (sub.Id != "CTEX" || surface.Colour) continue;
+      if (sub.Id != "CTEX" || surface.Texture) continue;
       bool front = false;
       if (auto shape = ProjectionNamed(LeadingText(sub.Data, sub.End), front)) {
-        surface.Colour.emplace().FrontProjected = front;
-        surface.Colour->Placement.Kind = *shape;
+        surface.Texture.emplace().FrontProjected = front;
+        surface.Texture->Placement.Kind = *shape;
         inColour = true;
       }
     } else if (inColour) {
-      ReadTextureSetting(sub, *surface.Colour);
+      ReadTextureSetting(sub, *surface.Texture);
     }
   }
 }
@@ -217,8 +226,7 @@ void GrabUVCV(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   const int64_t polygonCount = object.Polygons ? static_cast<int64_t>(object.PolygonRecords) : 0;
   if (polygonCount == 0) FatalError("GrabUVCV: Polys must come before UV mappings!\n");
   lwob.UVRecords.clear();
-  lwob.UVCVRead = true;
-  object.TakesSurfaces = true;
+  object.UVChunkRead = true;
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; cursor += UVRecordSize) {
     if (end - cursor < UVRecordSize) FatalError("GrabUVCV: Invalid LWO - Truncated UV record!\n");
     int32_t polygon = static_cast<int32_t>(SwapLong(cursor));
@@ -244,16 +252,17 @@ bool IsNullEntry(std::string_view entry) {
 }
 
 void GrabUVIM(LwobLoad& lwob, const uint8_t* data, int32_t size) {
-  SurfaceTable& surfaces = lwob.Load.Surfaces;
-  int i = 0;
+  std::vector<SurfaceRecord>& surfaces = lwob.Load.Object.Surfaces;
+  size_t i = 0;
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
-    if (i >= surfaces.SurfaceCount) FatalError("GrabUVIM: Invalid surface number in frame!\n");
+    if (i >= surfaces.size()) FatalError("GrabUVIM: Invalid surface number in frame!\n");
     std::string_view entry = TakeName(cursor, end);
     lwob.NamedByUVIM[i] = true;
-    if (IsNullEntry(entry))
-      surfaces.TextureNames[i].reset();
-    else
-      surfaces.TextureNames[i] = TextureNameOf(entry, "\\", "GrabUVIM: Invalid character in texture name!\n");
+    surfaces[i].ImagePath.reset();
+    surfaces[i].TextureName.reset();
+    if (IsNullEntry(entry)) continue;
+    surfaces[i].ImagePath = std::string(entry);
+    surfaces[i].TextureName = TextureNameOf(entry, "\\", "GrabUVIM: Invalid character in texture name!\n");
   }
 }
 
@@ -262,40 +271,39 @@ void GrabUVIM(LwobLoad& lwob, const uint8_t* data, int32_t size) {
 // one that no record names.
 void ApplyUVRecords(const LwobLoad& lwob) {
   LoadedObject& object = lwob.Load.Object;
-  if (!object.TakesSurfaces || !WithinLimits(object)) return;
+  if (!object.UVChunkRead || !WithinLimits(lwob.Load)) return;
   ReserveArray(object.CornerUVs, object.Corners.size(), "GrabUVCV: out of memory!\n");
   object.CornerUVs.resize(object.Corners.size());
   const std::vector<ObjectPolygon>& polygons = *object.Polygons;
   for (const PolygonUV& uv : lwob.UVRecords) {
     std::optional<size_t> p = PolygonOfRecord(polygons, uv.Polygon);
     if (!p || polygons[*p].CornerCount != 3) continue;
-    for (int k = 0; k < 3; k++) object.CornerUVs[polygons[*p].FirstCorner + k] = {uv.U[k], uv.V[k]};
+    for (int k = 0; k < 3; k++) object.CornerUVs[polygons[*p].FirstCorner + k] = {uv.U[k], uv.V[k], true};
   }
 }
 
-// Without a UVCV chunk, a SURF chunk gives its surface the texture name of
-// its colour texture's image unless a UVIM entry named it, and projects the
-// image; when a surface's is, the object's triangles take their surfaces.
-// A front projection gives no coordinates. Of two SURF chunks of one name
-// the first counts. Returns the warnings of surfaces not UV mapped.
-std::vector<std::string> ApplySurfaces(LwobLoad& lwob) {
-  std::vector<std::string> warnings;
-  if (lwob.UVCVRead) return warnings;
-  SurfaceTable& table = lwob.Load.Surfaces;
-  for (int i = 0; i < table.SurfaceCount; i++) {
+// A SURF chunk gives its surface its colour. Without a UVCV chunk it also
+// gives it the image of its colour texture unless a UVIM entry named one,
+// and its placement. Of two SURF chunks of one name the first counts.
+void ApplySurfaces(LwobLoad& lwob) {
+  LoadedObject& object = lwob.Load.Object;
+  for (size_t i = 0; i < object.Surfaces.size(); i++) {
+    SurfaceRecord& surface = object.Surfaces[i];
     auto definition = std::find_if(lwob.Definitions.begin(), lwob.Definitions.end(),
-                                   [&](const SurfaceDefinition& d) { return d.Name == table.Names[i]; });
-    if (definition == lwob.Definitions.end() || !definition->Colour || !definition->Colour->TextureName) continue;
-    const ColourTexture& texture = *definition->Colour;
-    if (!lwob.NamedByUVIM[i]) table.TextureNames[i] = texture.TextureName;
-    if (texture.FrontProjected) {
-      warnings.push_back(NotUVMapped(table.Names[i]));
-      continue;
+                                   [&](const SurfaceDefinition& d) { return d.Name == surface.Name; });
+    if (definition == lwob.Definitions.end()) continue;
+    surface.Colour = definition->Colour;
+    const std::optional<ColourTexture>& texture = definition->Texture;
+    if (object.UVChunkRead || !texture || !texture->TextureName) continue;
+    if (!lwob.NamedByUVIM[i]) {
+      surface.ImagePath = texture->ImagePath;
+      surface.TextureName = texture->TextureName;
     }
-    table.Projections[i] = SoundProjection(texture.Placement);
-    lwob.Load.Object.TakesSurfaces = true;
+    if (texture->FrontProjected)
+      surface.Unmapped = true;
+    else
+      surface.Projection = texture->Placement;
   }
-  return warnings;
 }
 
 // Surfaces and texture mapping come from the run's first object alone.
@@ -312,10 +320,9 @@ void ReadLwob(ChunkWalk& walk, ObjectLoad& load) {
   LwobLoad lwob{load};
   for (Chunk chunk; NextChunk(walk, chunk);) ReadChunk<LwobLoad>(LwobReaders, chunk, lwob, load.Report);
   ApplyUVRecords(lwob);
-  if (!load.Role.FirstObject) return;
-  for (const std::string& warning : ApplySurfaces(lwob)) load.Report.Warn("%s", warning.c_str());
+  if (load.Role.FirstObject) ApplySurfaces(lwob);
 }
 
 }  // namespace
 
-const ObjectFormat LwobFormat = {"LWOB", ReadLwob};
+const ObjectFormat LwobFormat = {"LWOB", ObjectKind::Lwob, ReadLwob};

@@ -13,6 +13,10 @@
 
 #include "core/core.h"
 
+// A model's files are named by a prefix: <prefix>_d.3d and <prefix>_a.3d.
+constexpr char DataFileSuffix[] = "_d.3d";
+constexpr char AnivFileSuffix[] = "_a.3d";
+
 constexpr size_t DataHeaderSize = 48;
 constexpr size_t AnivHeaderSize = 4;
 constexpr size_t TriangleRecordSize = 16;
@@ -97,8 +101,6 @@ struct VertexFormat {
   const char* Option;               // the converter's option that chooses it, or ""
   size_t RecordSize;
   uint32_t MaxVertices;             // so that a frame's size fits the aniv header
-  const char* TooManyVertices;      // the converter's message past that
-  const char* Banner;               // the converter's banner line
   const char* MeshScale[3];         // the class file's MESHMAP SCALE values of X, Y and Z
   void (*Encode)(const MeshVertex* vertices, size_t count, uint8_t* out);
   MeshVertex (*Decode)(const uint8_t* record);
@@ -146,3 +148,12 @@ ModelBytes ReadModelFiles(const std::string& prefix);
 
 // Reads and parses them.
 Model ReadModel(const std::string& prefix);
+
+// The writers, each 1 when every byte reached the file, 0 otherwise: the
+// data file with its header and the base frame's triangle records; the
+// aniv file with its header and the first frame's vertex records; a later
+// frame's vertex records; and the aniv header rewritten in place.
+int WriteDataFile(const char* path, const DataHeader& header, const std::vector<uint8_t>& triangles);
+int WriteAnivFile(const char* path, const AnivHeader& header, const std::vector<uint8_t>& vertices);
+int AppendAnivFrame(const char* path, const std::vector<uint8_t>& vertices);
+int UpdateAnivLength(const char* path, const AnivHeader& header);

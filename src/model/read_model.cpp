@@ -104,8 +104,8 @@ Model ParseModel(const ModelBytes& files) {
 
 ModelBytes ReadModelFiles(const std::string& prefix) {
   ModelBytes files;
-  files.Data = ReadModelFile(prefix + "_d.3d", DataHeaderSize, DataFileSize);
-  files.Aniv = ReadModelFile(prefix + "_a.3d", AnivHeaderSize, AnivFileSize);
+  files.Data = ReadModelFile(prefix + DataFileSuffix, DataHeaderSize, DataFileSize);
+  files.Aniv = ReadModelFile(prefix + AnivFileSuffix, AnivHeaderSize, AnivFileSize);
   return files;
 }
 

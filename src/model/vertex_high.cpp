@@ -21,8 +21,6 @@ const VertexFormat HighPrecisionVertices = {
     "",
     8,
     8191,
-    "UnrealLoadLWO: Too many vertices - the model format holds at most 8191!\n",
-    "High precision models enabled!\n\n",
     {"0.00390625", "0.00390625", "0.00390625"},
     EncodeHigh,
     DecodeHigh,

@@ -42,8 +42,6 @@ const VertexFormat PackedVertices = {
     "-p",
     4,
     16383,
-    "UnrealLoadLWO: Too many vertices - the model format holds at most 16383!\n",
-    "Standard precision models enabled!\n\n",
     {"0.125", "0.125", "0.25"},
     EncodePacked,
     DecodePacked,

@@ -1,6 +1,6 @@
 // The data file and the aniv file. Every write, flush and close is checked: a
 // file that could not be written whole counts as one that could not be opened.
-#include "convert/convert.h"
+#include "model/model.h"
 #include "core/platform.h"
 
 // An empty frame's array has no storage: fwrite must not see its null pointer.

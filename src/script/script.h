@@ -1,14 +1,19 @@
 // The conversion script's rules, which the converter reads by and the
-// extractor writes by: its magic, its lines, its names and the grammar of
-// its directives.
+// extractor writes by: its magic, its lines, the names taken from its path,
+// and each directive's grammar, in one table.
 #pragma once
 
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "classfile/class_file.h"
+#include "core/core.h"
 
 // A script begins with these six characters.
 constexpr char ScriptMagic[] = "MDLFAB";
@@ -22,55 +27,119 @@ constexpr int MaxLineLength = 254;
 // The sequences a script may open.
 constexpr int MaxSequences = 128;
 
-// Names that a run takes from its script path.
+// The #NOTIFY, #EXEC and #PROPERTY lines that a script may hold of each.
+constexpr int MaxRepeatedLines = 1024;
+
+// Names that a run takes from its script path: the model files' prefix,
+// and the mesh, which names the class file.
 struct ScriptNames {
-  std::string DataPath;
-  std::string AnivPath;
+  std::string Prefix;
   std::string MeshName;
+  std::string DataPath() const;
+  std::string AnivPath() const;
 };
 
 // None when the path's last component holds no ".mfs".
 std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath);
+
+// The script file of a mesh, "<mesh>.mfs".
+std::string ScriptFileName(const std::string& mesh);
+
+// Whether a line names an object: it is neither empty, nor a comment (';'),
+// nor a directive ('#').
+bool IsObjectLine(std::string_view line);
+
+// A script, read as a text file of the system it was written on: CR LF is
+// one line end and Ctrl-Z ends the text. A read error ends it too, and is
+// told when the line it cut is reached. Lines are read as far ahead as the
+// next object line, so that its file can be read while the object before
+// it converts.
+class ScriptFile {
+ public:
+  // Stops the run when there is no path or the file cannot be opened.
+  explicit ScriptFile(const char* path);
+  ~ScriptFile();
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+
+  // Whether the script begins with the magic; the first line is what
+  // follows it.
+  bool ReadMagic();
+  bool Failed() const { return failed_; }
+
+  // The next line; false at the end of the script.
+  bool Next(std::string& line);
+
+  // The object line that comes after the lines taken, if any.
+  std::optional<std::string> NextObject();
+
+  void Close();
+
+ private:
+  struct Line {
+    std::string Text;
+    bool Failed;  // a read error cut it
+  };
+  int ReadChar();
+  Line ReadLine();
+
+  FILE* file_;
+  bool ended_ = false, failed_ = false;
+  std::deque<Line> ahead_;
+};
+
+// What the script's directives set.
+struct ScriptSettings {
+  double Scale = 1.0;  // #SCALE: object units are multiplied by it
+  std::string Package = "Tavrin";
+  std::string Parent = "Decoration";
+  std::optional<LodSetting> Lod;
+  // #ANIM, #FPS and #GROUP, in order; their lengths are known at the end.
+  std::vector<ClassSequence> Sequences;
+  std::optional<std::array<std::string, 6>> Origin;     // #ORIGIN
+  std::string ImportOptions;                            // #IMPORT
+  std::optional<std::array<std::string, 3>> MeshScale;  // #MESHSCALE
+  std::map<int, std::string> TextureOptions;            // #TEXTURE, by slot
+  std::vector<ClassNotify> Notifies;                    // #NOTIFY
+  std::vector<std::string> ExecLines;                   // #EXEC
+  std::vector<std::string> Properties;                  // #PROPERTY
+};
+
+// Where in the run a directive line stands.
+struct DirectivePlace {
+  long FramesConverted;    // #ANIM opens a sequence there
+  bool ObjectLineRead;     // some directives must come before the first object line
+  std::string_view Mesh;   // #EXEC may not say the converter's own lines for it
+};
+
+// Applies one '#' line of the script to the settings. A bad one stops the
+// run; other '#' lines are skipped.
+void ApplyDirective(const char* line, const DirectivePlace& place, ScriptSettings& settings, Report& report);
 
 // The argument of a '#' line whose keyword follows the '#' directly: the
 // text after the one character that follows the keyword. Null when the line
 // is no such directive.
 const char* DirectiveArgument(const char* line, const char* keyword);
 
+// The line "#<keyword> <argument>" and its line end, as a script holds it.
+std::string DirectiveLine(std::string_view keyword, std::string_view argument);
+
+// Whether a script can carry the directive's argument: its line fits a
+// script line, and the directive takes the argument as it stands, for the
+// mesh. The extractor asks this of every line it writes.
+bool DirectiveTakes(std::string_view keyword, std::string_view argument, std::string_view mesh);
+
 // #FPS: the leading decimal number, kept as a 32-bit float.
 float ReadRate(const char* text);
 
-// A name for the class file's package or parent class: an ASCII letter or
-// '_', then letters, digits or '_', at most 63 characters.
+// A name for the class file's package, parent class, group or notify
+// function: an ASCII letter or '_', then letters, digits or '_', at most 63
+// characters.
 bool IsClassName(std::string_view text);
-
-// #LOD: "off", or a style of 0 to 255 and an optional frame of 0 to 65535 in
-// decimal digits, apart by blanks or tabs; none when text is neither.
-std::optional<LodSetting> ReadLod(std::string_view text);
-
-// The #NOTIFY, #EXEC and #PROPERTY lines that a script may hold of each.
-constexpr int MaxRepeatedLines = 1024;
-
-// The words of text, apart by blanks and tabs.
-std::vector<std::string_view> Words(std::string_view text);
 
 // A number of #ORIGIN, #MESHSCALE and #NOTIFY: an optional '-', digits, and
 // an optional '.' with digits; at most 31 characters.
 bool IsScriptNumber(std::string_view text);
 
-// A text of #EXEC and #PROPERTY: printable ASCII, at least one character.
-bool IsScriptText(std::string_view text);
-
-// The keys of #IMPORT and #TEXTURE: words KEY=value apart by single blanks,
-// each KEY of ASCII letters, digits or '_', each value printable characters
-// other than a blank. Their KEYs, or none when text is not such keys.
-std::optional<std::vector<std::string_view>> ReadKeys(std::string_view text);
-
-// Whether an #EXEC text would say what the converter writes for the mesh
-// itself: one of its commands whose later words name the mesh, or for a
-// texture import the name of one of the mesh's textures.
-bool IsMeshOwnCommand(std::string_view text, std::string_view mesh);
-
-// The key that a #PROPERTY text sets: before its first '=', without the
-// blanks and tabs at either end.
-std::string_view PropertyKey(std::string_view text);
+// The words of text, apart by blanks and tabs.
+std::vector<std::string_view> Words(std::string_view text);

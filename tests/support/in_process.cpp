@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "run/run.h"
+#include "command.h"
 
 RunResult RunInProcess(const fs::path& dir, const std::vector<std::string>& args) {
   const fs::path before = fs::current_path();

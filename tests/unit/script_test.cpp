@@ -3,7 +3,6 @@
 #include <cmath>
 #include <map>
 
-#include "convert/convert.h"
 #include "script/script.h"
 
 TEST(ScriptNames, DerivedFromPath) {
@@ -24,8 +23,8 @@ TEST(ScriptNames, DerivedFromPath) {
   for (const Case& c : cases) {
     std::optional<ScriptNames> names = DeriveScriptNames(c.Path);
     ASSERT_TRUE(names) << c.Path;
-    EXPECT_EQ(names->DataPath, c.Data) << c.Path;
-    EXPECT_EQ(names->AnivPath, c.Aniv) << c.Path;
+    EXPECT_EQ(names->DataPath(), c.Data) << c.Path;
+    EXPECT_EQ(names->AnivPath(), c.Aniv) << c.Path;
     EXPECT_EQ(names->MeshName, c.Mesh) << c.Path;
   }
 }
@@ -58,7 +57,7 @@ TEST(Rate, ReadsLeadingDecimalNumber) {
 
 class Directives : public testing::Test {
  protected:
-  void Apply(const char* line, int numFrames = 0) { ApplyDirective(line, numFrames, "m", Script, Warnings); }
+  void Apply(const char* line, long numFrames = 0) { ApplyDirective(line, {numFrames, false, "m"}, Script, Warnings); }
   ScriptSettings Script;
   Report Warnings;
 };
@@ -111,7 +110,7 @@ TEST(DirectiveArguments, ClassNames) {
     EXPECT_FALSE(IsClassName(name)) << name;
 }
 
-TEST(DirectiveArguments, LodSettings) {
+TEST_F(Directives, LodSettings) {
   struct Case {
     const char* Text;
     bool Valid, Off = false;
@@ -126,9 +125,10 @@ TEST(DirectiveArguments, LodSettings) {
       {"1 x", false},
   };
   for (const Case& c : cases) {
-    std::optional<LodSetting> lod = ReadLod(c.Text);
-    ASSERT_EQ(lod.has_value(), c.Valid) << c.Text;
-    if (!lod) continue;
+    ASSERT_EQ(DirectiveTakes("LOD", c.Text, "m"), c.Valid) << c.Text;
+    if (!c.Valid) continue;
+    Apply(("#LOD " + std::string(c.Text)).c_str());
+    const std::optional<LodSetting>& lod = Script.Lod;
     EXPECT_EQ(lod->Off, c.Off) << c.Text;
     EXPECT_EQ(lod->Style, c.Style) << c.Text;
     EXPECT_EQ(lod->Frame.value_or(-1), c.Frame) << c.Text;
@@ -232,4 +232,24 @@ TEST_F(ClassDirectives, AtMost1024LinesOfAKind) {
   }
   // The argument is checked first.
   EXPECT_EQ(Stop("#EXEC"), "Invalid exec line in script!\n");
+}
+
+// What the extractor asks before it writes a line: whether the directive
+// reads the argument back as it stands, in a line the converter reads whole.
+TEST(DirectiveArguments, TakenAsWritten) {
+  struct Case {
+    const char* Keyword;
+    std::string Argument;
+    bool Taken;
+  };
+  const Case cases[] = {
+      {"PACKAGE", "MyGame", true},       {"PACKAGE", " MyGame", false},  // the blank would be dropped
+      {"ANIM", " Run  ", true},          {"ANIM", "a\tb", false},         {"ANIM", "a\x01", false},
+      {"ANIM", std::string(248, 'x'), true},  {"ANIM", std::string(249, 'x'), false},
+      {"NOTIFY", "0.5 Fire", true},      {"NOTIFY", "2 Fire", false},    {"GROUP", "", false},
+      {"EXEC", "MESH ORIGIN MESH=m YAW=64", false},  {"EXEC", "MESH ORIGIN MESH=twin YAW=64", true},
+      {"MESHSCALE", "0.1 0.1 0.2", true},  {"TEXTURE", "3 FLAGS=2", true}, {"IMPORT", "MESH=x", false},
+      {"UNKNOWN", "x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirectiveTakes(c.Keyword, c.Argument, "m"), c.Taken) << c.Keyword << " " << c.Argument;
 }
