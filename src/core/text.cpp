@@ -10,12 +10,16 @@ void FatalError(std::string message) {
 }
 
 int RunTool(const char* name, int (*run)(int argc, char** argv), int argc, char** argv) {
+  std::string message;
   try {
     return run(argc, argv);
   } catch (const RunError& error) {
-    fprintf(stderr, "%s: %s\n", name, error.Message.c_str());
-    return FatalStatus;
+    message = error.Message;
+  } catch (const std::bad_alloc&) {
+    message = std::string(OutOfMemory, strlen(OutOfMemory) - 1);
   }
+  fprintf(stderr, "%s: %s\n", name, message.c_str());
+  return FatalStatus;
 }
 
 std::string Formatted(const char* format, ...) {

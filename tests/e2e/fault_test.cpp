@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e.h"
+#include "lwo2_writer.h"
 
 using lwob::Bytes;
 using lwob::Writer;
@@ -182,4 +183,34 @@ TEST(Faults, TwoRunsInOneDirectoryAtOnce) {
   EXPECT_EQ(runB.Status, 0);
   for (const char* name : {"a_d.3d", "a_a.3d", "a.uc", "b_d.3d", "b_a.3d", "b.uc"})
     EXPECT_EQ(ReadFile(together / name), ReadFile(alone / name)) << name;
+}
+
+// Running out of memory where no message of its own is given ends a run
+// with one line and status 255, not an abort: the converter on a first
+// object of eight million surface tags, the extractor on a class file of
+// thirty million lines, each with its address space held to 250 MB.
+TEST(Faults, OutOfMemoryIsToldInOneLine) {
+  SKIP_FOR_WINDOWS_BUILD("limits the address space with ulimit");
+#ifdef MDLFAB_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  TempDir dir;
+  Bytes tags;
+  for (int i = 0; i < 8'000'000; i++) tags.insert(tags.end(), {'a', 0});
+  WriteFile(dir / "a.lwo", lwob::Lwo2Writer().Chunk("TAGS", tags).Build());
+  WriteFile(dir / "s.mfs", Script({"a.lwo"}));
+  auto limited = [&](const std::string& command) {
+    return RunProgram("/bin/sh", dir.Path(), {"-c", "ulimit -v 250000; exec " + command});
+  };
+  RunResult run = limited(std::string(MDLFAB_PATH) + " s.mfs");
+  EXPECT_EQ(run.Out, Start + "Converting a.lwo as frame 0...\nOut of memory!\n\n");
+  EXPECT_EQ(run.Status, 255);
+
+  WriteFile(dir / "t.lwo", Tetrahedron());
+  WriteFile(dir / "t.mfs", Script({"t.lwo"}));
+  ASSERT_EQ(RunMdlfab(dir, {"t.mfs"}).Status, 0);
+  WriteFile(dir / "t.uc", std::string(30'000'000, '\n'));
+  run = limited(std::string(MDLFAB_EXTRACT_PATH) + " t");
+  EXPECT_EQ(run.Err, "mdlfab-extract: Out of memory!\n");
+  EXPECT_EQ(run.Status, 255);
 }
