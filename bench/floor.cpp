@@ -2,9 +2,10 @@
 // cannot do without. Reads every object file that a script names whole, into
 // a buffer that it does not clear, through the same calls as mdlfab, and
 // writes as many bytes as mdlfab writes, to files of the same kinds in the
-// same directory and in the same pieces: the data file once, the aniv file
-// reopened for each frame, its header rewritten at the end, and the class
-// file. Usage: floor <script> <data file bytes> <frame bytes> <class file bytes>
+// same directory and in the same pieces, each through a scratch file renamed
+// onto its name at the end: the data file once, the aniv file a frame at a
+// time, its header rewritten at the end, and the class file.
+// Usage: floor <script> <data file bytes> <frame bytes> <class file bytes>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +19,8 @@
 
 namespace fs = std::filesystem;
 
-static bool Write(const fs::path& path, const char* mode, const std::vector<uint8_t>& bytes, size_t size) {
-  FILE* file = OpenOutputFile(path.string().c_str(), mode);
-  return file && CloseWrittenFile(file, size == 0 || fwrite(bytes.data(), 1, size, file) == size);
+static bool Write(FILE* file, const std::vector<uint8_t>& bytes, size_t size) {
+  return size == 0 || fwrite(bytes.data(), 1, size, file) == size;
 }
 
 static bool ReadObject(const std::string& path) {
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
 
   FILE* lines = OpenInputFile(script.string().c_str());
   if (!lines) return 1;
+  OutputFile dataFile(data.string()), anivFile(aniv.string()), classFile("floor.uc");
   char line[256];
   int frames = 0;
   bool written = true;
@@ -54,10 +55,13 @@ int main(int argc, char** argv) {
     while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
     if (path.empty() || path[0] == ';' || path[0] == '#' || path == "MDLFAB") continue;
     if (!ReadObject(path)) return 1;
-    written = frames++ == 0 ? Write(data, "wb", zeros, dataBytes) && Write(aniv, "wb", zeros, 4 + frameBytes)
-                            : Write(aniv, "ab", zeros, frameBytes);
+    written = frames++ == 0 ? dataFile.Open() && dataFile.Close(Write(dataFile.Stream(), zeros, dataBytes)) &&
+                                  anivFile.Open() && Write(anivFile.Stream(), zeros, 4 + frameBytes)
+                            : Write(anivFile.Stream(), zeros, frameBytes);
   }
   fclose(lines);
-  written = written && Write(aniv, "r+b", zeros, 4) && Write("floor.uc", "wb", zeros, classBytes);
+  written = written && fseek(anivFile.Stream(), 0, SEEK_SET) == 0 && anivFile.Close(Write(anivFile.Stream(), zeros, 4)) &&
+            classFile.Open() && classFile.Close(Write(classFile.Stream(), zeros, classBytes)) && dataFile.Replace() &&
+            anivFile.Replace() && classFile.Replace();
   return written ? 0 : 1;
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr char DataFileFailed[] = "Error writing data file - either the file is write-protected or the disk is full!\n";
+constexpr char AnivFileFailed[] = "Error writing aniv file - either the file is write-protected or the disk is full!\n";
+
 // Checks the script's path and magic; the names the run takes from it.
 ScriptNames OpenScript(const char* scriptPath, ScriptFile& script) {
   printf("Parsing script %s...\n", scriptPath);
@@ -18,27 +21,27 @@ ScriptNames OpenScript(const char* scriptPath, ScriptFile& script) {
   return *names;
 }
 
-// True when a triangle has a non-zero U of its first corner.
+// True when any corner of a triangle has a U or V byte that is not 0.
 bool HasTextureMapping(const BaseMesh& mesh) {
-  for (size_t offset = 0; offset < mesh.Triangles.size(); offset += TriangleRecordSize)
-    if (LoadTriangle(&mesh.Triangles[offset]).U[0] != 0) return true;
+  for (size_t offset = 0; offset < mesh.Triangles.size(); offset += TriangleRecordSize) {
+    const MeshTriangle triangle = LoadTriangle(&mesh.Triangles[offset]);
+    for (int k = 0; k < 3; k++)
+      if (triangle.U[k] != 0 || triangle.V[k] != 0) return true;
+  }
   return false;
 }
 
 // Stores a frame: the base frame, which comes with its triangles, creates
 // the model files; every later one must match it and is appended.
 void StoreFrame(const Frame& frame, const BaseMesh* mesh, Conversion& conversion) {
-  const ScriptNames& names = conversion.Names;
   AnivHeader& aniv = conversion.Aniv;
   DataHeader& data = conversion.Data;
   if (aniv.NumFrames == MaxFrames) FatalError("Too many frames - the model format holds at most 65535!\n");
   aniv.NumFrames++;
   if (mesh) {
     data = {static_cast<uint16_t>(frame.NumPolys), static_cast<uint16_t>(frame.NumVertices)};
-    if (!WriteDataFile(names.DataPath().c_str(), data, mesh->Triangles))
-      FatalError("Error writing data file - either the file is write-protected or the disk is full!\n");
-    if (!WriteAnivFile(names.AnivPath().c_str(), aniv, frame.Vertices))
-      FatalError("Error writing aniv file - either the file is write-protected or the disk is full!\n");
+    if (!WriteDataFile(conversion.DataFile, data, mesh->Triangles)) FatalError(DataFileFailed);
+    if (!WriteAnivFile(conversion.AnivFile, aniv, frame.Vertices)) FatalError(AnivFileFailed);
     conversion.TextureFound = HasTextureMapping(*mesh);
     conversion.EdgeCrossings = mesh->EdgeCrossings;
     return;
@@ -46,7 +49,7 @@ void StoreFrame(const Frame& frame, const BaseMesh* mesh, Conversion& conversion
   if (frame.NumPolys != data.NumPolys) FatalError("Model does have the same number of polys as the base model!\n");
   if (frame.NumVertices != data.NumVertices)
     FatalError("Model does have the same number of vertices as the base model!\n");
-  if (!AppendAnivFrame(names.AnivPath().c_str(), frame.Vertices))
+  if (!AppendAnivFrame(conversion.AnivFile, frame.Vertices))
     FatalError("Error appending to aniv file - either the file is write-protected or the disk is full!\n");
 }
 
@@ -93,16 +96,20 @@ bool Finish(Conversion& conversion, Report& report) {
     return false;
   }
   aniv.FrameSize = static_cast<uint16_t>(conversion.Data.NumVertices * conversion.Settings.Format->RecordSize);
-  if (!UpdateAnivLength(conversion.Names.AnivPath().c_str(), aniv)) FatalError("Error updating length of file!\n");
+  if (!UpdateAnivLength(conversion.AnivFile, aniv)) FatalError("Error updating length of file!\n");
   printf("\n%d frames -- %d vertices and %d tris per frame\n", aniv.NumFrames, conversion.Data.NumVertices,
          conversion.Data.NumPolys);
   PrintBoundingBox(conversion.Bounds, report);
   CheckLodFrame(conversion.Script.Lod, aniv.NumFrames, report);
   const ClassFile classFile = MakeClassFile(conversion);
   CheckTextureOptions(classFile, conversion.Script, report);
-  // Written before the verdict, so that a class file that cannot be written
-  // never follows a "Success!".
-  WriteClassFile(classFile);
+  // Written and put in place before the verdict, so that a class file that
+  // cannot be written never follows a "Success!". Files renamed before one
+  // that cannot be stay renamed; the others keep what they held.
+  WriteClassFile(conversion.ClassOutput, classFile);
+  if (!conversion.DataFile.Replace()) FatalError(DataFileFailed);
+  if (!conversion.AnivFile.Replace()) FatalError(AnivFileFailed);
+  if (!conversion.ClassOutput.Replace()) FatalError(ClassFileFailed);
   report.PrintWarningSummary();
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "classfile/class_file.h"
 #include "core/core.h"
+#include "core/platform.h"
 #include "lwo/lwo.h"
 #include "model/model.h"
 #include "script/script.h"
@@ -169,10 +170,15 @@ using CornerTriangle = std::array<uint32_t, 3>;
 void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indices, uint32_t n,
                   std::vector<CornerTriangle>& triangles);
 
-// What the finish of a run needs of it.
+// What the finish of a run needs of it. Its outputs are written to scratch
+// files, which replace the files of their names only when the run succeeds.
 struct Conversion {
+  Conversion(const ::Settings& settings, ScriptNames names)
+      : Settings(settings), Names(std::move(names)), DataFile(Names.DataPath()), AnivFile(Names.AnivPath()),
+        ClassOutput(ClassFileName(Names.MeshName)) {}
   const ::Settings& Settings;
   ScriptNames Names;
+  OutputFile DataFile, AnivFile, ClassOutput;
   ScriptSettings Script = {};
   SurfaceTable Surfaces = {};     // the first object's
   ModelBounds Bounds = NoBounds;  // of every vertex of every frame
@@ -182,10 +188,14 @@ struct Conversion {
   std::array<int, MaxSurfaces> EdgeCrossings = {};
 };
 
-// The class file of the finished conversion, and its writer, which stops
-// the run when the file cannot be written.
+// Why the class file cannot be written or put in place.
+inline constexpr char ClassFileFailed[] =
+    "Can't open .UC file for writing - either the file is write-protected or the disk is full!\n";
+
+// The class file of the finished conversion, and its writer into its
+// output's scratch file, which stops the run when it cannot be written.
 ClassFile MakeClassFile(const Conversion& conversion);
-void WriteClassFile(const ClassFile& file);
+void WriteClassFile(OutputFile& output, const ClassFile& file);
 
 // Half the sum of the model's top's and bottom's distances from Z = 0, and
 // the largest distance of its sides from the origin across, in object units.

@@ -51,9 +51,8 @@ ClassFile MakeClassFile(const Conversion& conversion) {
   return file;
 }
 
-void WriteClassFile(const ClassFile& file) {
+void WriteClassFile(OutputFile& output, const ClassFile& file) {
   const std::string text = ClassFileText(file);
-  FILE* stream = OpenOutputFile(ClassFileName(file.Mesh).c_str(), "wb");
-  if (!stream || !CloseWrittenFile(stream, fwrite(text.data(), 1, text.size(), stream) == text.size()))
-    FatalError("Can't open .UC file for writing - either the file is write-protected or the disk is full!\n");
+  if (!output.Open() || !output.Close(fwrite(text.data(), 1, text.size(), output.Stream()) == text.size()))
+    FatalError(ClassFileFailed);
 }

@@ -182,8 +182,9 @@ std::string UpperCase(std::string_view text);
 // Numbers.
 
 // The leading decimal number of text (blanks, sign, digits, point, exponent)
-// in double precision, 0 when it has none.
-double ReadDecimal(const char* text);
+// in double precision, 0 when it has none. Where end is given, it is set to
+// the first character after the number, or to text when there is none.
+double ReadDecimal(const char* text, const char** end = nullptr);
 
 // A number of decimal digits only, at most limit; none otherwise.
 std::optional<long> ReadWholeNumber(std::string_view text, long limit);

@@ -12,7 +12,8 @@
 
 // First thing in main: standard input and output in binary mode, so that
 // the bytes printed are the same on every system, and on Windows the
-// arguments in UTF-8.
+// arguments in UTF-8. From here on an interrupt removes the scratch files
+// held (see HoldScratchFile).
 void StartProcess(int& argc, char**& argv);
 
 // Opens a regular file for binary reading, without waiting: a directory, a
@@ -44,6 +45,22 @@ int ReadKeyPress();
 // when it cannot be made.
 FILE* CreateScratchFile(const std::string& path, std::string& scratchPath);
 
+// The file that writing to path replaces: path, or the target of the
+// symbolic link that path is, followed to its end.
+std::string OutputTarget(const std::string& path);
+
+// Whether a file of that name, if there is one, is a regular file that
+// could be opened for writing; nothing is changed.
+bool CanReplace(const std::string& path);
+
+// Scratch files that a program holds until it renames them, which an
+// interrupt (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C, Ctrl-Break or a
+// closed console) removes before it ends the process with status 255,
+// printing nothing. The list is the process's own, since a signal comes from
+// outside every call.
+void HoldScratchFile(const std::string& path);
+void ReleaseScratchFile(const std::string& path);
+
 // Renames from onto to, replacing a file there.
 bool MoveOnto(const std::string& from, const std::string& to);
 
@@ -60,6 +77,34 @@ std::vector<std::string> ListDirectory(const std::string& path);
 // The whole of a regular file, or none when there is no such file or it
 // cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// A file that replaces its name only whole: it is written to a scratch file
+// beside its target, removed unless it is renamed onto it.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Makes the scratch file; false when a file of the name cannot be written
+  // or the scratch file cannot be made.
+  bool Open();
+  FILE* Stream() const { return stream_; }
+  // Flushes and closes the scratch file; true only when that succeeds and
+  // written (the writes before) is true. Otherwise the scratch file is
+  // removed.
+  bool Close(bool written);
+  // Renames the closed scratch file onto the name; false, with the scratch
+  // file removed, when it cannot.
+  bool Replace();
+
+ private:
+  void Discard();
+  std::string path_, scratch_;
+  FILE* stream_ = nullptr;
+};
 
 // Writes a file whole or not at all: write fills a scratch file beside path,
 // which replaces path only when every byte reached it. Stops the run with a

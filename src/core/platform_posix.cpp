@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -7,10 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 
+#include "core/core.h"
 #include "core/platform.h"
-
-void StartProcess(int&, char**&) {}
 
 // Opened without waiting, so that a FIFO without a writer cannot hold the run
 // up; then only a regular file is kept.
@@ -98,6 +100,78 @@ FILE* CreateScratchFile(const std::string& path, std::string& scratchPath) {
     unlink(scratchPath.c_str());
   }
   return file;
+}
+
+std::string OutputTarget(const std::string& path) {
+  std::string target = path;
+  // As many links as the system itself follows.
+  for (int links = 0; links < 40; links++) {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(target.c_str(), buffer, sizeof buffer);
+    if (length < 0 || length == sizeof buffer) break;
+    std::string next(buffer, length);
+    const size_t slash = target.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = target.substr(0, slash + 1) + next;
+    target = next;
+  }
+  return target;
+}
+
+// Only a regular file is replaced: a device or a FIFO under the name would
+// be replaced itself, not written to.
+bool CanReplace(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat info;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  close(fd);
+  if (!regular) errno = EINVAL;
+  return regular;
+}
+
+namespace {
+
+// The scratch files held, changed only while the signals that remove them
+// are blocked, so that the handler never sees the list half changed.
+std::list<std::string> HeldScratchFiles;
+
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
+    sigprocmask(SIG_BLOCK, &interrupts, &saved_);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+ private:
+  sigset_t saved_;
+};
+
+void RemoveAndExit(int) {
+  for (const std::string& path : HeldScratchFiles) unlink(path.c_str());
+  _exit(FatalStatus);
+}
+
+}  // namespace
+
+void StartProcess(int&, char**&) {
+  struct sigaction action = {};
+  action.sa_handler = RemoveAndExit;
+  sigfillset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void HoldScratchFile(const std::string& path) {
+  std::string held = path;
+  SignalsBlocked blocked;
+  HeldScratchFiles.push_back(std::move(held));
+}
+
+void ReleaseScratchFile(const std::string& path) {
+  SignalsBlocked blocked;
+  HeldScratchFiles.remove(path);
 }
 
 bool MoveOnto(const std::string& from, const std::string& to) {

@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "core/platform.h"
 
 static std::wstring Wide(const char* text) {
@@ -33,6 +36,22 @@ static std::string Narrow(const wchar_t* text) {
   return narrow;
 }
 
+namespace {
+
+// The scratch files held; the console's handler runs on a thread of its
+// own, so the list is guarded.
+std::list<std::string> HeldScratchFiles;
+std::mutex HeldLock;
+
+BOOL WINAPI RemoveAndExit(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  HeldLock.lock();
+  for (const std::string& path : HeldScratchFiles) _wunlink(Wide(path.c_str()).c_str());
+  ExitProcess(FatalStatus);
+}
+
+}  // namespace
+
 static UINT SavedOutputCodePage;
 
 static void RestoreOutputCodePage() {
@@ -40,6 +59,7 @@ static void RestoreOutputCodePage() {
 }
 
 void StartProcess(int& argc, char**& argv) {
+  SetConsoleCtrlHandler(RemoveAndExit, TRUE);
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   // The report is UTF-8, as the paths in it are; a console shows it so
@@ -124,6 +144,33 @@ FILE* CreateScratchFile(const std::string& path, std::string& scratchPath) {
     return file;
   }
   return nullptr;
+}
+
+// Symbolic links are left to the system, which writes through them.
+std::string OutputTarget(const std::string& path) {
+  return path;
+}
+
+// Only a regular file is replaced: CON or NUL is no file to put one in
+// place of.
+bool CanReplace(const std::string& path) {
+  const int fd = _wopen(Wide(path.c_str()).c_str(), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return errno == ENOENT;
+  const bool regular = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
+  _close(fd);
+  if (!regular) errno = EINVAL;
+  return regular;
+}
+
+
+void HoldScratchFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(HeldLock);
+  HeldScratchFiles.push_back(path);
+}
+
+void ReleaseScratchFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(HeldLock);
+  HeldScratchFiles.remove(path);
 }
 
 bool MoveOnto(const std::string& from, const std::string& to) {

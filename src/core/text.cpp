@@ -61,7 +61,8 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
-double ReadDecimal(const char* text) {
+double ReadDecimal(const char* text, const char** end) {
+  if (end) *end = text;
   const char* p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
   const char* start = p;
@@ -80,6 +81,7 @@ double ReadDecimal(const char* text) {
     }
   }
   // The span is a plain decimal number, which strtod converts exactly.
+  if (end) *end = p;
   std::string number(start, p);
   return strtod(number.c_str(), nullptr);
 }

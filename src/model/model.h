@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/platform.h"
 
 // A model's files are named by a prefix: <prefix>_d.3d and <prefix>_a.3d.
 constexpr char DataFileSuffix[] = "_d.3d";
@@ -149,11 +150,13 @@ ModelBytes ReadModelFiles(const std::string& prefix);
 // Reads and parses them.
 Model ReadModel(const std::string& prefix);
 
-// The writers, each 1 when every byte reached the file, 0 otherwise: the
-// data file with its header and the base frame's triangle records; the
-// aniv file with its header and the first frame's vertex records; a later
-// frame's vertex records; and the aniv header rewritten in place.
-int WriteDataFile(const char* path, const DataHeader& header, const std::vector<uint8_t>& triangles);
-int WriteAnivFile(const char* path, const AnivHeader& header, const std::vector<uint8_t>& vertices);
-int AppendAnivFrame(const char* path, const std::vector<uint8_t>& vertices);
-int UpdateAnivLength(const char* path, const AnivHeader& header);
+// The writers, into the scratch files of their outputs, each 1 when every
+// byte reached the file, 0 otherwise: the data file whole, with its header
+// and the base frame's triangle records; the aniv file's header and first
+// frame's vertex records, the file left open; a later frame's vertex
+// records; and the aniv header rewritten in place, the file closed. The
+// run renames them onto their names once it has succeeded.
+int WriteDataFile(OutputFile& file, const DataHeader& header, const std::vector<uint8_t>& triangles);
+int WriteAnivFile(OutputFile& file, const AnivHeader& header, const std::vector<uint8_t>& vertices);
+int AppendAnivFrame(OutputFile& file, const std::vector<uint8_t>& vertices);
+int UpdateAnivLength(OutputFile& file, const AnivHeader& header);

@@ -1,43 +1,42 @@
-// The data file and the aniv file. Every write, flush and close is checked: a
-// file that could not be written whole counts as one that could not be opened.
-#include "model/model.h"
+// The data file and the aniv file, each written to a scratch file beside it
+// and renamed onto it only by a run that succeeds. Every write, flush and
+// close is checked: a file that could not be written whole counts as one
+// that could not be opened.
 #include "core/platform.h"
+#include "model/model.h"
 
 // An empty frame's array has no storage: fwrite must not see its null pointer.
 static bool WriteBytes(FILE* file, const uint8_t* bytes, size_t size) {
   return size == 0 || fwrite(bytes, 1, size, file) == size;
 }
 
-// A header, then records: a file created anew.
-static int WriteNewFile(const char* path, const uint8_t* header, size_t headerSize, const std::vector<uint8_t>& records) {
-  FILE* file = OpenOutputFile(path, "wb");
-  if (!file) return 0;
-  return CloseWrittenFile(file, WriteBytes(file, header, headerSize) && WriteBytes(file, records.data(), records.size()));
-}
-
-int WriteDataFile(const char* path, const DataHeader& header, const std::vector<uint8_t>& triangles) {
+int WriteDataFile(OutputFile& file, const DataHeader& header, const std::vector<uint8_t>& triangles) {
   uint8_t bytes[DataHeaderSize];
   StoreDataHeader(header, bytes);
-  return WriteNewFile(path, bytes, sizeof bytes, triangles);
+  if (!file.Open()) return 0;
+  return file.Close(WriteBytes(file.Stream(), bytes, sizeof bytes) &&
+                    WriteBytes(file.Stream(), triangles.data(), triangles.size()));
 }
 
-int WriteAnivFile(const char* path, const AnivHeader& header, const std::vector<uint8_t>& vertices) {
+int WriteAnivFile(OutputFile& file, const AnivHeader& header, const std::vector<uint8_t>& vertices) {
   uint8_t bytes[AnivHeaderSize];
   StoreAnivHeader(header, bytes);
-  return WriteNewFile(path, bytes, sizeof bytes, vertices);
+  if (!file.Open()) return 0;
+  if (WriteBytes(file.Stream(), bytes, sizeof bytes) && WriteBytes(file.Stream(), vertices.data(), vertices.size()))
+    return 1;
+  file.Close(false);
+  return 0;
 }
 
-int AppendAnivFrame(const char* path, const std::vector<uint8_t>& vertices) {
-  FILE* file = OpenOutputFile(path, "ab");
-  if (!file) return 0;
-  return CloseWrittenFile(file, WriteBytes(file, vertices.data(), vertices.size()));
+int AppendAnivFrame(OutputFile& file, const std::vector<uint8_t>& vertices) {
+  if (file.Stream() && WriteBytes(file.Stream(), vertices.data(), vertices.size())) return 1;
+  file.Close(false);
+  return 0;
 }
 
-// Rewrites the header in place; the frames behind it stay as they are.
-int UpdateAnivLength(const char* path, const AnivHeader& header) {
-  FILE* file = OpenOutputFile(path, "r+b");
-  if (!file) return 0;
+int UpdateAnivLength(OutputFile& file, const AnivHeader& header) {
   uint8_t bytes[AnivHeaderSize];
   StoreAnivHeader(header, bytes);
-  return CloseWrittenFile(file, WriteBytes(file, bytes, sizeof bytes));
+  FILE* stream = file.Stream();
+  return file.Close(stream && fseek(stream, 0, SEEK_SET) == 0 && WriteBytes(stream, bytes, sizeof bytes));
 }

@@ -306,7 +306,9 @@ void ApplyFps(std::string_view argument, const DirectivePlace&, ScriptSettings& 
     report.Warn("WARNING - #FPS line before any #ANIM line ignored!\n");
     return;
   }
-  settings.Sequences.back().Rate = ReadRate(std::string(argument).c_str());
+  const float rate = ReadRate(std::string(argument).c_str());
+  settings.Sequences.back().Rate = rate;
+  if (!(rate > 0)) report.Warn("WARNING - #FPS line without a rate above 0 - the sequence has none!\n");
 }
 
 void ApplyPackage(std::string_view argument, const DirectivePlace&, ScriptSettings& settings, Report&) {
@@ -317,9 +319,12 @@ void ApplyParent(std::string_view argument, const DirectivePlace&, ScriptSetting
   settings.Parent = argument;
 }
 
+// A number above 0, and nothing after it: "1,5" would read as 1.
 bool TakesScale(std::string_view argument, std::string_view) {
-  const double value = Value(argument);
-  return value > 0 && std::isfinite(value);
+  const std::string text(argument);
+  const char* end = nullptr;
+  const double value = ReadDecimal(text.c_str(), &end);
+  return value > 0 && std::isfinite(value) && *end == '\0';
 }
 
 void ApplyScale(std::string_view argument, const DirectivePlace&, ScriptSettings& settings, Report&) {
@@ -469,7 +474,14 @@ const Directive* FindDirective(const char* line, std::string_view& argument) {
 void ApplyDirective(const char* line, const DirectivePlace& place, ScriptSettings& settings, Report& report) {
   std::string_view argument;
   const Directive* directive = FindDirective(line, argument);
-  if (!directive) return;
+  if (!directive) {
+    // A '#' and a letter looks like a directive mistyped; other '#' lines
+    // are comments.
+    const char first = line[0] ? line[1] : '\0';
+    if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))
+      report.Warn("WARNING - Unknown directive %.*s ignored!\n", static_cast<int>(strcspn(line, " \t")), line);
+    return;
+  }
   if (directive->Place.Allowed && !directive->Place.Allowed(place, settings)) FatalError(directive->Place.Message);
   if (!directive->Check(argument, place.Mesh)) FatalError(directive->Invalid);
   directive->Set(argument, place, settings, report);

@@ -73,6 +73,21 @@ TEST(CommandLine, UnknownOptionStopsRun) {
   EXPECT_EQ(unpaused.Status, 255);
 }
 
+// Help is asked for by --help, /? or an option whose second character is h:
+// the usage text, and a clean end without a pause.
+TEST(CommandLine, HelpShowsUsage) {
+  TempDir dir;
+  const std::string help = Banner + Usage.substr(0, Usage.size() - 1);
+  for (const char* option : {"--help", "/?", "-h", "-H", "-help"}) {
+    RunResult run = RunMdlfab(dir, {"-w", option, "s.mfs"}, "k");
+    EXPECT_EQ(run.Out, help) << option;
+    EXPECT_EQ(run.Status, 0) << option;
+  }
+  // Options are walked from the left: an unknown one before it stops the run.
+  EXPECT_EQ(RunMdlfab(dir, {"-x", "-h"}).Out, Banner + "Unknown command line option!\n");
+  EXPECT_NE(RunMdlfab(dir, {"-h", "-p"}).Out.find("Standard precision models enabled!"), std::string::npos);
+}
+
 TEST(CommandLine, LastScriptPathWins) {
   TempDir dir;
   WriteFile(dir / "s.mfs", Script({}));

@@ -132,8 +132,7 @@ TEST(Directives, BadArgumentsStopTheRun) {
   }
   Scripted late({"a.lwo", "a.lwo", "#EXPANDS"});
   EXPECT_TRUE(late.Run.Out.ends_with("Converting a.lwo as frame 1...\nInvalid parent class name in script!\n\n"));
-  EXPECT_EQ(ReadFile(late.Dir / "s_a.3d").size(), AnivFileBytes(2 * 4));
-  EXPECT_FALSE(fs::exists(late.Dir / "s.uc"));
+  EXPECT_EQ(FilesIn(late.Dir.Path()), (std::vector<std::string>{"a.lwo", "s.mfs"}));
 }
 
 // The position is checked first, whatever the value, and an object line

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,22 +52,22 @@ TEST(Faults, DirectoriesWithoutWritePermission) {
     EXPECT_TRUE(run.Out.ends_with(c.Message + "\n")) << run.Out;
     EXPECT_EQ(run.Status, 255);
     EXPECT_EQ(run.Err, "");
-    // A failed class file leaves the finished model files; a failed data file, nothing.
+    // Neither leaves a model file.
     EXPECT_FALSE(fs::exists(dir / "locked/s_d.3d"));
-    if (c.Cwd == "locked") {
-      EXPECT_EQ(ReadFile(dir / "open/s_a.3d").substr(0, AnivHeaderBytes), Le16({1, 32}));
-    }
+    EXPECT_EQ(FilesIn(dir / "open"), (std::vector<std::string>{"s.mfs"}));
   }
 }
 
 // The object is there for the first frames and gone when the script names
-// it again: a thread deletes it as soon as the first frame's files exist.
+// it again: a thread deletes it as soon as the first frame's scratch files
+// exist.
 TEST(Faults, ObjectThatDisappearsBetweenFrames) {
   TempDir dir;
   WriteFile(dir / "a.lwo", Tetrahedron());
   WriteFile(dir / "s.mfs", Script(std::vector<std::string>(60000, "a.lwo")));
   std::thread remover([&] {
-    for (int i = 0; i < 20000 && !fs::exists(dir / "s_a.3d"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000 && FilesIn(dir.Path()).size() < 4; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     fs::remove(dir / "a.lwo");
   });
   RunResult run = RunMdlfab(dir, {"s.mfs"});
@@ -79,11 +81,7 @@ TEST(Faults, ObjectThatDisappearsBetweenFrames) {
                                 "...\nLoadFile: Error opening LWO!\n\n"))
       << run.Out.substr(run.Out.size() - 200);
   EXPECT_EQ(run.Status, 255);
-  EXPECT_EQ(fs::file_size(dir / "s_d.3d"), DataFileBytes(4));
-  std::string aniv = ReadFile(dir / "s_a.3d");
-  EXPECT_EQ(aniv.size(), AnivFileBytes(frames * 4));
-  EXPECT_EQ(aniv.substr(0, AnivHeaderBytes), Le16({1, 0}));
-  EXPECT_FALSE(fs::exists(dir / "s.uc"));
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"s.mfs"}));
 }
 
 // Only regular files are read: a FIFO without a writer, or a device, ends
@@ -120,7 +118,7 @@ TEST(Faults, FifosAndDevicesAreNoFiles) {
   }
 }
 
-TEST(Faults, ObjectThatIsADirectoryKeepsEarlierFrames) {
+TEST(Faults, ObjectThatIsADirectoryWritesNothing) {
   TempDir dir;
   WriteFile(dir / "a.lwo", Tetrahedron());
   fs::create_directory(dir / "b.lwo");
@@ -128,30 +126,109 @@ TEST(Faults, ObjectThatIsADirectoryKeepsEarlierFrames) {
   RunResult run = RunMdlfab(dir, {"s.mfs"});
   EXPECT_TRUE(run.Out.ends_with("Converting b.lwo as frame 4...\nLoadFile: Error opening LWO!\n\n"));
   EXPECT_EQ(run.Status, 255);
-  // The header still reads one frame and no frame size; four frames follow it.
-  std::string aniv = ReadFile(dir / "s_a.3d");
-  EXPECT_EQ(aniv.size(), AnivFileBytes(4 * 4));
-  EXPECT_EQ(aniv.substr(0, AnivHeaderBytes), Le16({1, 0}));
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.lwo", "b.lwo", "s.mfs"}));
 }
 
-TEST(Faults, RunFailingBeforeItsBaseFrameKeepsEarlierFiles) {
-  TempDir dir;
-  WriteFile(dir / "a.lwo", Tetrahedron());
-  WriteFile(dir / "s.mfs", Script({"a.lwo", "a.lwo"}));
-  ASSERT_EQ(RunMdlfab(dir, {"s.mfs"}).Status, 0);
-  const std::vector<std::string> outputs = {"s_d.3d", "s_a.3d", "s.uc"};
-  std::vector<std::string> before;
-  for (const std::string& name : outputs) before.push_back(ReadFile(dir / name));
+// The three files of a good run, and a check that they are there as they
+// were, with nothing beside them.
+struct GoodModel {
+  explicit GoodModel(const TempDir& dir) : Dir(dir.Path()) {
+    WriteFile(Dir / "a.lwo", Tetrahedron());
+    WriteFile(Dir / "b.lwo", Tetrahedron(2));
+    WriteFile(Dir / "s.mfs", Script({"a.lwo", "b.lwo", "a.lwo"}));
+    EXPECT_EQ(RunMdlfab(dir, {"s.mfs"}).Status, 0);
+    for (const char* name : Outputs) Before.push_back(ReadFile(Dir / name));
+    Files = FilesIn(Dir);
+  }
+  void ExpectUnchanged(const std::string& after) const {
+    for (size_t i = 0; i < std::size(Outputs); i++)
+      EXPECT_EQ(ReadFile(Dir / Outputs[i]), Before[i]) << Outputs[i] << " after " << after;
+    std::vector<std::string> files = FilesIn(Dir);
+    std::erase_if(files, [](const std::string& name) { return name.ends_with(".lwo") || name.ends_with(".mfs"); });
+    EXPECT_EQ(files, (std::vector<std::string>{"s.uc", "s_a.3d", "s_d.3d"})) << "after " << after;
+  }
+  static constexpr const char* Outputs[] = {"s_d.3d", "s_a.3d", "s.uc"};
+  fs::path Dir;
+  std::vector<std::string> Before, Files;
+};
 
+// A run that stops leaves every file it would have written as it was.
+TEST(Faults, FailedRunKeepsTheOldModel) {
+  TempDir dir;
+  GoodModel model(dir);
   Bytes damaged = Tetrahedron();
   damaged.resize(damaged.size() - 3);
   WriteFile(dir / "damaged.lwo", damaged);
-  const std::vector<std::string> failing = {"mdlfab\na.lwo\n", Script({"missing.lwo"}), Script({"damaged.lwo"}),
-                                            Script({"#ANIM \x01", "a.lwo"}), Script({"#FPS 3"})};
+  WriteFile(dir / "other.lwo", Writer().Points({{0, 0, 0}}).Triangles({}).Build());
+  const std::vector<std::string> failing = {
+      "mdlfab\na.lwo\n",        Script({"missing.lwo"}),           Script({"damaged.lwo"}),
+      Script({"#ANIM \x01", "a.lwo"}), Script({"#FPS 3"}),            Script({"a.lwo", "b.lwo", "missing.lwo"}),
+      Script({"a.lwo", "other.lwo"}), Script({"a.lwo", "b.lwo", "#EXPANDS 9"})};
   for (const std::string& text : failing) {
     WriteFile(dir / "s.mfs", text);
     RunMdlfab(dir, {"s.mfs"});
-    for (size_t i = 0; i < outputs.size(); i++) EXPECT_EQ(ReadFile(dir / outputs[i]), before[i]) << outputs[i] << " after " << text;
+    model.ExpectUnchanged(text);
+  }
+}
+
+// The class file that cannot be written is the last thing to fail: the
+// run, as an unprivileged user, may write the model files' folder but not
+// the one it runs in.
+TEST(Faults, ClassFileThatCannotBeWrittenKeepsTheOldModel) {
+  SKIP_FOR_WINDOWS_BUILD("runs the tool as another user");
+  const int nobody = 65534;
+  const int user = geteuid() == 0 ? nobody : -1;
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::all);
+  fs::create_directory(dir / "run");
+  fs::permissions(dir / "run", fs::perms::all);
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "b.lwo", Tetrahedron(2));
+  WriteFile(dir / "s.mfs", Script({"../a.lwo", "../b.lwo"}));
+  RunResult run = RunProgram(MDLFAB_PATH, dir / "run", {"../s.mfs"}, "", user);
+  if (run.Status == 126) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  const std::string classFile = ReadFile(dir / "run/s.uc"), data = ReadFile(dir / "s_d.3d"),
+                    aniv = ReadFile(dir / "s_a.3d");
+  const std::vector<std::string> files = FilesIn(dir.Path());
+  WriteFile(dir / "s.mfs", Script({"../b.lwo", "../a.lwo", "../a.lwo"}));  // another model, were it written
+  fs::permissions(dir / "run", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  run = RunProgram(MDLFAB_PATH, dir / "run", {"../s.mfs"}, "", user);
+  EXPECT_TRUE(run.Out.ends_with(
+      "Can't open .UC file for writing - either the file is write-protected or the disk is full!\n\n"));
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_EQ(ReadFile(dir / "run/s.uc"), classFile);
+  EXPECT_EQ(ReadFile(dir / "s_d.3d"), data);
+  EXPECT_EQ(ReadFile(dir / "s_a.3d"), aniv);
+  EXPECT_EQ(FilesIn(dir / "run"), (std::vector<std::string>{"s.uc"}));
+  EXPECT_EQ(FilesIn(dir.Path()), files);
+}
+
+// An interrupt ends the run at once, with status 255 and nothing printed
+// for it, and removes its scratch files.
+TEST(Faults, InterruptKeepsTheOldModel) {
+  SKIP_FOR_WINDOWS_BUILD("sends a Linux signal");
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    GoodModel model(dir);
+    WriteFile(dir / "s.mfs", Script(std::vector<std::string>(200000, "b.lwo")));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.Path().c_str()) != 0 || !freopen("/dev/null", "w", stdout)) _exit(127);
+      execl(MDLFAB_PATH, MDLFAB_PATH, "s.mfs", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Once the run has made its scratch files.
+    for (int i = 0; i < 20000 && FilesIn(dir.Path()).size() < model.Files.size() + 2; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << signal;
+    EXPECT_EQ(WEXITSTATUS(status), 255) << signal;
+    model.ExpectUnchanged("signal " + std::to_string(signal));
   }
 }
 
@@ -213,4 +290,20 @@ TEST(Faults, OutOfMemoryIsToldInOneLine) {
   run = limited(std::string(MDLFAB_EXTRACT_PATH) + " t");
   EXPECT_EQ(run.Err, "mdlfab-extract: Out of memory!\n");
   EXPECT_EQ(run.Status, 255);
+}
+
+// An output that is a symbolic link is replaced through it: the link stays,
+// and its target holds the new model.
+TEST(Faults, OutputThatIsALinkIsReplacedThroughItsTarget) {
+  SKIP_FOR_WINDOWS_BUILD("makes symbolic links");
+  TempDir dir;
+  fs::create_directory(dir / "models");
+  WriteFile(dir / "models/real_d.3d", "old");
+  fs::create_symlink("models/real_d.3d", dir / "s_d.3d");
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "s.mfs", Script({"a.lwo"}));
+  ASSERT_EQ(RunMdlfab(dir, {"s.mfs"}).Status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "s_d.3d"));
+  EXPECT_EQ(ReadFile(dir / "models/real_d.3d").size(), DataFileBytes(4));
+  EXPECT_EQ(FilesIn(dir / "models"), (std::vector<std::string>{"real_d.3d"}));
 }

@@ -58,7 +58,7 @@ TEST(MeshFiles, EmptyRecordsGiveHeadersOnly) {
   EXPECT_EQ(ReadFile(dir / "s_a.3d"), Le16({2, 0}));
 }
 
-TEST(MeshFiles, LaterFrameCountMismatchStopsRunAndKeepsEarlierFrames) {
+TEST(MeshFiles, LaterFrameCountMismatchStopsRunAndWritesNothing) {
   Bytes base = Writer().Points({{0, 0, 0}, {1, 0, 0}}).Triangles({{0, 1, 0, 0}}).Build();
   struct Case {
     Bytes Later;
@@ -82,9 +82,7 @@ TEST(MeshFiles, LaterFrameCountMismatchStopsRunAndKeepsEarlierFrames) {
                            "Converting c.lwo as frame 2...\n" +
                            c.Message + "\n");
     EXPECT_EQ(run.Status, 255);
-    EXPECT_EQ(ReadFile(dir / "s_d.3d").size(), DataFileBytes(1));
-    // The header still reads one frame; both frames are behind it.
-    EXPECT_EQ(ReadFile(dir / "s_a.3d"), Le16({1, 0, 0, 0, 0, 0, -256, 0, 0, 0}) + Le16({0, 0, 0, 0, -256, 0, 0, 0}));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.lwo", "b.lwo", "c.lwo", "s.mfs"}));
   }
 }
 
@@ -128,6 +126,9 @@ TEST(MeshFiles, WriteFailuresAreReportedNotSuccess) {
     RunResult run = ConvertObjects(dir, {Tetrahedron()});
     EXPECT_EQ(run.Out, Banner + "Parsing script s.mfs...\nConverting a.lwo as frame 0...\n" + message + "\n");
     EXPECT_EQ(run.Status, 255);
+    // A device is written to, never replaced.
+    EXPECT_TRUE(fs::is_symlink(dir / full));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.lwo", "s.mfs", full}));
   }
 }
 
@@ -203,7 +204,7 @@ TEST(MeshFiles, FrameCountStopsBeforeWrapping) {
   EXPECT_TRUE(run.Out.ends_with("Converting a.lwo as frame 65535...\n"
                                 "Too many frames - the model format holds at most 65535!\n\n"));
   EXPECT_EQ(run.Status, 255);
-  EXPECT_EQ(fs::file_size(dir / "s_a.3d"), 4u + 65535 * 8);
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.lwo", "s.mfs"}));
 }
 
 // One frame in memory at a time: four times the frames, the same peak.

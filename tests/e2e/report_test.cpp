@@ -287,8 +287,7 @@ TEST(Report, ClassFileThatCannotBeWrittenStopsRunBeforeVerdict) {
         << way << c.Run.Out;
     EXPECT_EQ(c.Run.Out.find("Success!"), std::string::npos);
     EXPECT_EQ(c.Run.Status, 255) << way;
-    EXPECT_EQ(fs::file_size(c.Dir / "s_d.3d"), DataFileBytes(1)) << way;
-    EXPECT_EQ(ReadFile(c.Dir / "s_a.3d").substr(0, AnivHeaderBytes), std::string("\x01\x00\x10\x00", 4)) << way;
+    EXPECT_EQ(FilesIn(c.Dir.Path()), (std::vector<std::string>{"o0.lwo", "s.mfs", "s.uc"})) << way;
   }
   // With -w the fatal path pauses.
   Conversion paused;

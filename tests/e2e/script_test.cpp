@@ -81,7 +81,7 @@ TEST(Script, LineKinds) {
   };
   const std::string opening = "Converting a.lwo as frame 0...\nLoadFile: Error opening LWO!\n\n";
   const Case cases[] = {
-      {"MDLFAB\n;a.lwo\n\n#ANIM a.lwo\n#nothing\na.lwo", opening},
+      {"MDLFAB\n;a.lwo\n\n#ANIM a.lwo\n#nothing\na.lwo", "WARNING - Unknown directive #nothing ignored!\n" + opening},
       {"MDLFAB\r\n;c\r\n\r\na.lwo\r\n", opening},
       {"MDLFAB;comment\na.lwo\n", opening},
       {"MDLFABa.lwo\n", opening},
@@ -131,6 +131,52 @@ TEST(Script, FpsBeforeAnimIsWarnedAndIgnored) {
   WriteFile(dir / "s.mfs", Script({"#FPS 15"}));
   RunResult run = RunMdlfab(dir, {"s.mfs"});
   EXPECT_EQ(LoopOutput(run), Parsing + "WARNING - #FPS line before any #ANIM line ignored!\n");
+}
+
+// Typing slips are told, each as a counted warning, and comments stay
+// silent; the sequence of a bad #FPS has no rate.
+TEST(Script, SlipsAreWarnedOf) {
+  const std::string unknown = "WARNING - Unknown directive ";
+  const std::string noRate = "WARNING - #FPS line without a rate above 0 - the sequence has none!\n";
+  struct Case {
+    std::vector<std::string> Lines;
+    std::string Warnings;
+  };
+  const Case cases[] = {
+      {{"#AMIN Idle"}, unknown + "#AMIN ignored!\n"},
+      {{"#anim Idle"}, unknown + "#anim ignored!\n"},
+      {{"#ANIM Idle", "#FSP\t15"}, unknown + "#FSP ignored!\n"},
+      {{"#ANIM Idle", "#FPS fast"}, noRate},
+      {{"#ANIM Idle", "#FPS"}, noRate},
+      {{"#ANIM Idle", "#FPS -2"}, noRate},
+      {{"# note", "#---", "#", "; comment", "#ANIM Idle", "#FPS 15"}, ""},
+      {{"#FPS 0"}, "WARNING - #FPS line before any #ANIM line ignored!\n"},  // that warning only
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "a.lwo", Tetrahedron());
+    std::vector<std::string> lines = c.Lines;
+    lines.insert(lines.begin(), "a.lwo");
+    WriteFile(dir / "s.mfs", Script(lines));
+    RunResult run = RunMdlfab(dir, {"s.mfs"});
+    EXPECT_EQ(LoopOutput(run), Parsing + "Converting a.lwo as frame 0...\n" + c.Warnings) << c.Lines.back();
+    // A tetrahedron off centre and without texture gives two warnings of its own.
+    const int count = 2 + (c.Warnings.empty() ? 0 : 1);
+    EXPECT_TRUE(run.Out.ends_with("\n" + std::to_string(count) + " WARNINGS!\n")) << c.Lines.back();
+    if (c.Warnings == noRate) EXPECT_EQ(ReadFile(dir / "s.uc").find("RATE="), std::string::npos);
+  }
+}
+
+TEST(Script, ScaleWithTrailingTextStopsTheRun) {
+  for (const char* line : {"#SCALE 1,5", "#SCALE 2 cm", "#SCALE 2x"}) {
+    TempDir dir;
+    WriteFile(dir / "s.mfs", Script({line}));
+    EXPECT_EQ(RunMdlfab(dir, {"s.mfs"}).Out, Parsing + "Invalid scale in script!\n\n") << line;
+  }
+  TempDir dir;
+  WriteFile(dir / "s.mfs", Script({"#SCALE 1.5 \t"}));
+  EXPECT_EQ(RunMdlfab(dir, {"s.mfs"}).Status, 255);  // no frames, but read
+  EXPECT_EQ(LoopOutput(RunMdlfab(dir, {"s.mfs"})), Parsing);
 }
 
 TEST(Script, ObjectPathsResolveAgainstWorkingDirectory) {

@@ -125,22 +125,26 @@ TEST(Texture, TexturedBaseFrameByteForByte) {
                                  Record(1, 0, 3, {0x81, 3, 0, 0, 0, 0, 0, 0, 0, 0}));  // no record: no UVs
 }
 
-TEST(Texture, MappingCountsOnlyWhenAFirstCornerUIsNonZero) {
-  Bytes zeroU = Writer()
-                    .Surfaces({"S"})
-                    .Points(Square)
-                    .Triangles({{0, 1, 2, 1}, {0, 2, 3, 1}})
-                    .UVCV({{0, {0, 1, 1}, {1, 1, 1}}, {1, {0.001f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}}})
-                    .Build();
-  Bytes someU = Writer()
-                    .Surfaces({"S"})
-                    .Points(Square)
-                    .Triangles({{0, 1, 2, 1}, {0, 2, 3, 1}})
-                    .UVCV({{1, {0.004f, 0, 0}, {0, 0, 0}}})
-                    .Build();
-  TempDir dir;
-  EXPECT_NE(ConvertInProcess(dir, {zeroU}).Out.find(NoTextureWarning), std::string::npos);
-  EXPECT_EQ(ConvertInProcess(dir, {someU}).Out.find(NoTextureWarning), std::string::npos);
+// Any texture byte that is not 0 counts: a cube mapped face by face has U 0
+// at every first corner.
+TEST(Texture, MappingCountsWhenAnyCornerHasATextureByte) {
+  auto withUV = [](const std::vector<lwob::UVRecord>& records) {
+    return Writer().Surfaces({"S"}).Points(Square).Triangles({{0, 1, 2, 1}, {0, 2, 3, 1}}).UVCV(records).Build();
+  };
+  struct Case {
+    Bytes Object;
+    bool Mapped;
+  };
+  const Case cases[] = {
+      {withUV({{0, {0, 0, 0}, {0, 0, 0}}, {1, {0.001f, 0.003f, 0}, {0, 0.0039f, 0}}}), false},  // every byte 0
+      {withUV({{0, {0, 1, 1}, {1, 1, 1}}, {1, {0, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}}}), true},
+      {withUV({{1, {0, 0, 0}, {0, 0, 0.004f}}}), true},  // one V byte of 1
+  };
+  for (size_t i = 0; i < std::size(cases); i++) {
+    TempDir dir;
+    EXPECT_EQ(ConvertInProcess(dir, {cases[i].Object}).Out.find(NoTextureWarning) == std::string::npos, cases[i].Mapped)
+        << i;
+  }
 }
 
 TEST(Texture, ChunksAfterAFrameLessFirstObjectAreSkipped) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -106,6 +107,15 @@ inline RunResult RunMdlfab(const fs::path& dir, const std::vector<std::string>& 
 
 inline RunResult RunMdlfab(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
   return RunMdlfab(dir.Path(), args, input);
+}
+
+// The names in a directory, sorted: what a run left there, scratch files
+// included.
+inline std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A script: the magic, then one line per entry, each ended by LF.

@@ -72,6 +72,7 @@ TEST_F(Directives, AnimOpensSequenceAtCurrentFrame) {
   EXPECT_EQ(sequences[2].Name, "TE x");
   EXPECT_EQ(sequences[3].Name, " Run  ");
   for (const ClassSequence& sequence : sequences) EXPECT_EQ(sequence.StartFrame, 3);
+  EXPECT_EQ(Warnings.WarningCount(), 2);  // #anim and #other
 }
 
 TEST_F(Directives, FpsSetsLastSequenceRate) {
@@ -83,12 +84,12 @@ TEST_F(Directives, FpsSetsLastSequenceRate) {
   EXPECT_EQ(sequences[2].Rate, 0.0f);
   Apply("#FPSx12");  // any character after the keyword is skipped
   EXPECT_EQ(sequences[2].Rate, 12.0f);
-  EXPECT_EQ(Warnings.WarningCount(), 0);
+  EXPECT_EQ(Warnings.WarningCount(), 1);  // the #FPS without a rate
 }
 
 TEST_F(Directives, ClassFileSettingsLaterLinesReplaceEarlier) {
   for (const char* line : {"#PACKAGE First", "#PACKAGE\t MyGame_2 \t", "#EXPANDS Pawn", "#EXPANDSxActor",
-                           "#SCALE 0.5", "#SCALE 2.54 cm", "#LOD 3 12", "#LOD 1", "#package Lower"})
+                           "#SCALE 0.5", "#SCALE 2.54 \t", "#LOD 3 12", "#LOD 1", "#package Lower"})
     Apply(line);
   EXPECT_EQ(Script.Package, "MyGame_2");
   EXPECT_EQ(Script.Parent, "Actor");  // the character after the keyword is skipped
