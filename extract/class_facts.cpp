@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "core/core.h"
 #include "extract.h"
@@ -37,6 +38,46 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
+// The NAME of a texture import carried in an #EXEC line, if it is one.
+std::optional<std::string> ImportedName(std::string_view line) {
+  const std::vector<std::string_view> words = Words(line);
+  if (words.size() < 2 || UpperCase(words[0]) != "TEXTURE" || UpperCase(words[1]) != "IMPORT") return std::nullopt;
+  for (std::string_view word : words)
+    if (UpperCase(word.substr(0, 5)) == "NAME=") return UpperCase(word.substr(5));
+  return std::nullopt;
+}
+
+// A slot's texture keys as the reconverted class file can hold them: a key
+// that names another slot's texture names it by the converter's name; one
+// that names its own slot's texture, or a texture that no import of the
+// reconverted file brings in, is left out.
+std::string TextureKeysBack(const ClassFile& file, const ClassFacts& facts, long slot, const std::string& options,
+                            std::vector<std::string>& lost) {
+  std::map<std::string, long> slotOfTexture;
+  for (const auto& [other, texture] : file.Textures)
+    if (!texture.Import.empty()) slotOfTexture.try_emplace(UpperCase(texture.Import), other);
+  std::set<std::string> imported, carried;
+  for (const std::string& line : file.ExecLines)
+    if (std::optional<std::string> name = ImportedName(line)) imported.insert(*name);
+  for (const std::string& line : facts.ExecLines)
+    if (std::optional<std::string> name = ImportedName(line)) carried.insert(*name);
+  std::string back;
+  for (std::string_view key : Words(options)) {
+    const size_t equals = key.find('=');
+    const std::string value = UpperCase(key.substr(equals + 1));
+    std::string word(key);
+    auto named = slotOfTexture.find(value);
+    if (named != slotOfTexture.end() && named->second != slot) {
+      word = std::string(key.substr(0, equals + 1)) + facts.Mesh + "Tex" + std::to_string(named->second);
+    } else if (named != slotOfTexture.end() || (imported.count(value) && !carried.count(value))) {
+      lost.push_back("texture key " + word + " of slot " + std::to_string(slot));
+      continue;
+    }
+    back += (back.empty() ? "" : " ") + word;
+  }
+  return back;
+}
+
 void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::string>& lost, Warnings& warnings) {
   std::vector<std::string> uncarried;
   for (const auto& [slot, texture] : file.Textures) {
@@ -55,10 +96,15 @@ void ReadTextures(const ClassFile& file, ClassFacts& facts, std::vector<std::str
     if (name.find_first_of("/:.") != std::string::npos) uncarried.push_back("'" + name + "'");
     if (facts.Textures.size() <= static_cast<size_t>(slot)) facts.Textures.resize(slot + 1);
     facts.Textures[slot] = name;
-    if (DirectiveTakes("TEXTURE", std::to_string(slot) + " " + texture.Options, file.Mesh))
-      facts.TextureOptions[slot] = texture.Options;
-    else if (!texture.Options.empty())
-      lost.push_back("texture options " + texture.Options + " of " + where);
+    const std::string converters = facts.Mesh + "Tex" + std::to_string(slot);
+    if (!texture.Import.empty() && texture.Import != converters)
+      warnings.push_back("WARNING - Texture " + texture.Import + " of slot " + std::to_string(slot) + " comes back as " +
+                         converters);
+    const std::string options = TextureKeysBack(file, facts, slot, texture.Options, lost);
+    if (DirectiveTakes("TEXTURE", std::to_string(slot) + " " + options, facts.Mesh))
+      facts.TextureOptions[slot] = options;
+    else if (!options.empty())
+      lost.push_back("texture options " + options + " of " + where);
     for (const std::string& keys : texture.OtherImportKeys)
       lost.push_back("keys " + keys + " of another import of the texture of " + where);
   }
@@ -74,19 +120,19 @@ void ReadOtherLines(const ClassFile& file, ClassFacts& facts, std::vector<std::s
     std::string numbers;
     for (const std::string& value : *file.Origin)
       numbers += (numbers.empty() ? "" : " ") + (value.empty() ? std::string("0") : value);
-    if (DirectiveTakes("ORIGIN", numbers, file.Mesh))
+    if (DirectiveTakes("ORIGIN", numbers, facts.Mesh))
       facts.Origin = numbers;
     else
       lost.push_back("origin " + numbers);
   }
-  if (DirectiveTakes("IMPORT", file.ImportOptions, file.Mesh))
+  if (DirectiveTakes("IMPORT", file.ImportOptions, facts.Mesh))
     facts.Import = file.ImportOptions;
   else if (!file.ImportOptions.empty())
     lost.push_back("import keys " + file.ImportOptions);
   if (file.MeshScale) {
     const auto& scale = *file.MeshScale;
     const bool present = std::none_of(scale.begin(), scale.end(), [](const std::string& value) { return value.empty(); });
-    if (present && DirectiveTakes("MESHSCALE", scale[0] + " " + scale[1] + " " + scale[2], file.Mesh))
+    if (present && DirectiveTakes("MESHSCALE", scale[0] + " " + scale[1] + " " + scale[2], facts.Mesh))
       facts.ScaleText = scale;
     else if (present)
       lost.push_back("mesh scale");
@@ -95,7 +141,7 @@ void ReadOtherLines(const ClassFile& file, ClassFacts& facts, std::vector<std::s
   auto carry = [&](const std::vector<std::string>& lines, const char* keyword, std::vector<std::string>& into) {
     size_t left = 0;
     for (const std::string& line : lines) {
-      if (!DirectiveTakes(keyword, line, file.Mesh))
+      if (!DirectiveTakes(keyword, line, facts.Mesh))
         lost.push_back("#" + std::string(keyword) + " " + line);
       else if (into.size() < MaxRepeatedLines)
         into.push_back(line);
@@ -129,7 +175,7 @@ void ReadNotifies(const ClassFile& file, ClassFacts& facts, std::vector<std::str
       if (UpperCase(facts.Sequences[i].Name) != UpperCase(notify.Sequence)) continue;
       if (!chosen || *chosen < previous) chosen = i;
     }
-    const bool carried = chosen && DirectiveTakes("NOTIFY", argument, file.Mesh) && count < MaxRepeatedLines;
+    const bool carried = chosen && DirectiveTakes("NOTIFY", argument, facts.Mesh) && count < MaxRepeatedLines;
     if (!carried) {
       lost.push_back("notify " + argument + " of sequence '" + notify.Sequence + "'");
       continue;
@@ -164,13 +210,13 @@ void ReadSequences(const ClassFile& file, int frameCount, ClassFacts& facts, std
   }
   for (ClassSequence& sequence : sequences) {
     ScriptSequence& back = facts.Sequences.emplace_back();
-    if (DirectiveTakes("GROUP", sequence.Group, file.Mesh))
+    if (DirectiveTakes("GROUP", sequence.Group, facts.Mesh))
       back.Group = sequence.Group;
     else if (!sequence.Group.empty())
       lost.push_back("group " + sequence.Group + " of sequence '" + sequence.Name + "'");
     back.StartFrame = static_cast<int>(std::min<long>(sequence.StartFrame, frameCount));
     back.Name = sequence.Name;
-    if (!DirectiveTakes("ANIM", back.Name, file.Mesh)) {
+    if (!DirectiveTakes("ANIM", back.Name, facts.Mesh)) {
       // What fits a line after "#ANIM ".
       const size_t room = MaxLineLength + 1 - DirectiveLine("ANIM", "").size();
       std::erase_if(back.Name, [](char c) { return HasControlCharacter(std::string_view(&c, 1)); });
@@ -197,16 +243,22 @@ std::array<double, 3> ScaleValues(const std::array<std::string, 3>& scale) {
 
 ClassFacts ReadClassFacts(std::string_view text, std::string_view modelName, int frameCount, Warnings& warnings) {
   ClassFacts facts;
+  facts.Mesh = modelName;
   if (text.empty()) return facts;
   facts.Found = true;
   const ClassFile file = ReadClassFile(text, modelName);
   std::vector<std::string> lost;  // what a script cannot give back
+  // The converter names the class and the mesh after the script: named
+  // after the mesh, it keeps both.
+  if (IsClassName(file.Mesh)) facts.Mesh = file.Mesh;
+  if (!file.Class.empty() && file.Class != facts.Mesh)
+    warnings.push_back("WARNING - Class " + file.Class + " comes back as " + facts.Mesh);
 
-  if (DirectiveTakes("PACKAGE", file.Package, file.Mesh))
+  if (DirectiveTakes("PACKAGE", file.Package, facts.Mesh))
     facts.Package = file.Package;
   else if (!file.Package.empty())
     lost.push_back("package '" + file.Package + "'");
-  if (DirectiveTakes("EXPANDS", file.Parent, file.Mesh))
+  if (DirectiveTakes("EXPANDS", file.Parent, facts.Mesh))
     facts.Parent = file.Parent;
   else if (!file.Parent.empty())
     lost.push_back("parent class '" + file.Parent + "'");

@@ -30,6 +30,10 @@ struct ScriptSequence {
 // directive's argument, empty for none.
 struct ClassFacts {
   bool Found = false;
+  // The mesh that the script converts back to, and names its objects and
+  // itself after: the class file's, when it is a class name, else the
+  // model's name.
+  std::string Mesh;
   std::string Package, Parent;
   std::string Lod;
   bool ZeroTexture = false;     // the import line's " ZEROTEX=1"

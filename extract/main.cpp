@@ -50,13 +50,13 @@ static int Run(int argc, char** argv) {
   }
   if (argc - optind != 1) FatalError("give one model prefix (see --help)");
   const std::string prefix = argv[optind];
-  const std::string mesh = ModelName(prefix);
   if (folder.empty()) folder = prefix + "_lwo";
 
   const ModelBytes files = ReadModelFiles(prefix);
   Model model = ParseModel(files);
   Warnings warnings;
-  const ClassFacts facts = ReadClassFacts(ReadClassText(prefix), mesh, model.FrameCount, warnings);
+  const ClassFacts facts = ReadClassFacts(ReadClassText(prefix), ModelName(prefix), model.FrameCount, warnings);
+  const std::string& mesh = facts.Mesh;
   ChooseFormatByScale(model, facts);
   CheckModel(files, model, facts, warnings);
   const std::vector<ObjectSurface> surfaces = PlanSurfaces(model, facts, warnings);
@@ -66,6 +66,9 @@ static int Run(int argc, char** argv) {
          Count(model.VertexCount, "vertex").c_str(), Count(model.Triangles.size(), "triangle").c_str(),
          model.Format->Name, Count(surfaces.size(), "surface").c_str(),
          facts.Found ? Count(facts.Sequences.size(), "sequence").c_str() : "no class file");
+  if (mesh != ModelName(prefix))
+    printf("Model files will be named after the mesh: %s%s, %s%s\n", mesh.c_str(), DataFileSuffix, mesh.c_str(),
+           AnivFileSuffix);
   for (const std::string& warning : warnings) printf("%s\n", warning.c_str());
 
   if (!MakeDirectory(folder)) FatalError(folder + ": cannot be made: " + LastError());

@@ -17,6 +17,8 @@ static const char Usage[] =
     "a browser. Sequence names and textures come from the mesh's class file,\n"
     "<prefix>.uc or else <mesh>.uc in the current directory, when there is one;\n"
     "each texture from <name>.pcx, .png, .tga, .bmp or .jpg beside the model files.\n"
+    "The model may also be named by either model file, or by its class file, whose\n"
+    "import line names the model files beside it.\n"
     "\n"
     "  -o, --output FILE    where to write (default: <prefix>_preview.png, or with\n"
     "                       --html <prefix>_view.html)\n"
@@ -130,12 +132,46 @@ static void WriteSheet(const PreviewOptions& options, const Model& model, const 
          sheet.Height, output.c_str());
 }
 
+// The model that an argument names, and its class file's text: a prefix
+// (tried first), the path of either model file, or the path of a class
+// file, whose import line's DATAFILE names the model files beside it.
+struct ModelSource {
+  std::string Prefix;
+  std::string ClassText;
+};
+
+static bool HasSuffix(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && UpperCase(text.substr(text.size() - suffix.size())) == UpperCase(suffix);
+}
+
+static ModelSource FindModel(const std::string& argument) {
+  std::string prefix = argument;
+  FILE* data = OpenInputFile((argument + DataFileSuffix).c_str());
+  if (data) fclose(data);
+  if (!data) {
+    for (const char* suffix : {DataFileSuffix, AnivFileSuffix})
+      if (HasSuffix(argument, suffix)) prefix = argument.substr(0, argument.size() - strlen(suffix));
+    if (HasSuffix(argument, ClassFileName(""))) {
+      const std::optional<std::string> text = ReadWholeFile(argument);
+      if (!text) FatalError(argument + ": cannot be opened");
+      const std::string named = ModelName(ReadClassFile(*text, "").DataFile);
+      if (!HasSuffix(named, DataFileSuffix)) FatalError(argument + ": its import line names no data file");
+      const size_t slash = argument.find_last_of("/\\");
+      const std::string folder = slash == std::string::npos ? "" : argument.substr(0, slash + 1);
+      return {folder + named.substr(0, named.size() - strlen(DataFileSuffix)), *text};
+    }
+  }
+  return {prefix, ReadClassText(prefix)};
+}
+
 // The run; returns its status.
 static int Run(int argc, char** argv) {
-  const std::optional<PreviewOptions> options = ReadPreviewOptions(argc, argv);
+  std::optional<PreviewOptions> options = ReadPreviewOptions(argc, argv);
   if (!options) return 0;
+  const ModelSource source = FindModel(options->Prefix);
+  options->Prefix = source.Prefix;
   const Model model = ReadModel(options->Prefix);
-  const ClassFile classFile = ReadClassFile(ReadClassText(options->Prefix), ModelName(options->Prefix));
+  const ClassFile classFile = ReadClassFile(source.ClassText, ModelName(options->Prefix));
   const std::vector<ClassSequence> sequences = MarkedSequences(classFile, model.FrameCount);
   const LoadedTextures textures = options->Flat ? LoadedTextures{} : LoadTextures(options->Prefix, classFile, model);
   for (const std::string& problem : textures.Problems) printf("%s\n", problem.c_str());

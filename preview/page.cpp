@@ -223,7 +223,7 @@ std::string SequencesJson(int frameCount, const std::vector<ClassSequence>& sequ
   listed.insert(listed.end(), sequences.begin(), sequences.end());
   std::vector<std::string> items;
   for (const ClassSequence& sequence : listed) {
-    const long count = std::clamp<long>(sequence.FrameCount, 1, std::max<long>(1, frameCount - sequence.StartFrame));
+    const long count = std::clamp<long>(sequence.FrameCount, 0, frameCount - sequence.StartFrame);
     const double rate = sequence.Rate && *sequence.Rate > 0 && std::isfinite(*sequence.Rate) ? *sequence.Rate : 30;
     items.push_back(JsonObject({{"name", Json(sequence.Name)},
                                 {"start", Json(static_cast<double>(sequence.StartFrame))},

@@ -13,18 +13,21 @@
   window.addEventListener('error', (event) => showError(String(event.message)));
 
   // The state that the address's fragment asks for, and a note of each value
-  // that is left at its default.
+  // that is left at its default. Its frame counts within the sequence, from
+  // 0; the state's is the model's.
   function readFragment(hash, model) {
     const state = { sequence: 0, frame: null, view: model.view, play: false, wire: model.wire, tex: true };
     const notes = [];
+    let asked = null;
     for (const [key, value] of new URLSearchParams(hash.replace(/^#/, ''))) {
       if (key === 'seq') {
         const index = model.sequences.findIndex((sequence) => sequence.name === value);
         if (index >= 0) state.sequence = index;
         else notes.push(`seq=${value} names no sequence`);
       } else if (key === 'frame') {
-        if (/^[0-9]+$/.test(value) && Number(value) < model.frameCount) state.frame = Number(value);
-        else notes.push(`frame=${value} is not a frame of the model, 0 to ${model.frameCount - 1}`);
+        // Told in its place once the sequence is known.
+        asked = { value, note: notes.length };
+        notes.push('');
       } else if (key === 'view') {
         const views = Object.keys(model.views);
         if (views.includes(value)) state.view = value;
@@ -36,14 +39,22 @@
         notes.push(`${key} is no setting of the page`);
       }
     }
-    if (state.frame === null) state.frame = model.sequences[state.sequence].start;
-    return { state, notes };
+    const sequence = model.sequences[state.sequence];
+    state.frame = sequence.start;
+    if (asked !== null) {
+      const { value, note } = asked;
+      if (/^[0-9]+$/.test(value) && Number(value) < sequence.count) state.frame += Number(value);
+      else if (sequence.count > 0) notes[note] = `frame=${value} is not a frame of ${sequence.name}, 0 to ${sequence.count - 1}`;
+      else notes[note] = `frame=${value} is not a frame of ${sequence.name}, which has none`;
+    }
+    return { state, notes: notes.filter((note) => note) };
   }
 
   function writeFragment(state, model) {
     const params = new URLSearchParams();
-    params.set('seq', model.sequences[state.sequence].name);
-    params.set('frame', String(state.frame));
+    const sequence = model.sequences[state.sequence];
+    params.set('seq', sequence.name);
+    params.set('frame', String(state.frame - sequence.start));
     params.set('view', state.view);
     for (const key of ['play', 'wire', 'tex']) params.set(key, state[key] ? '1' : '0');
     return '#' + params.toString();
@@ -351,7 +362,6 @@
       $('views').append(button);
     }
     sequences.forEach((sequence, i) => select.add(new Option(sequence.name, String(i))));
-    slider.max = String(Math.max(0, model.frameCount - 1));
     // The state that the address asks for, and the page's notes.
     function readAddress() {
       const { state: asked, notes } = readFragment(location.hash, model);
@@ -367,8 +377,13 @@
       const resized = [canvas.clientWidth, canvas.clientHeight].map((x) => Math.max(1, Math.round(x * devicePixelRatio)));
       if (canvas.width !== resized[0] || canvas.height !== resized[1]) [canvas.width, canvas.height] = resized;
       renderer.draw(index, { ...camera, scale: camera.scale * zoom }, state.tex, state.wire);
-      slider.value = String(state.frame);
-      $('frame-number').textContent = shown === state.frame ? `Frame ${shown}` : `Frame ${state.frame} (shows ${shown})`;
+      // The slider spans the sequence; one without frames shows its start.
+      const sequence = sequences[state.sequence];
+      slider.max = String(Math.max(0, sequence.count - 1));
+      slider.disabled = sequence.count === 0;
+      slider.value = String(state.frame - sequence.start);
+      const frames = shown === state.frame ? `model frame ${shown}` : `model frame ${state.frame}, shows ${shown}`;
+      $('frame-number').textContent = `Frame ${state.frame - sequence.start} of ${sequence.count} (${frames})`;
       select.value = String(state.sequence);
       playButton.textContent = state.play ? 'Pause' : 'Play';
       $('wire').checked = state.wire;
@@ -391,7 +406,7 @@
       if (!state.play) return;
       const sequence = sequences[state.sequence];
       const step = Math.floor((now - playStart) / 1000 * sequence.rate);
-      const frame = sequence.start + (playFrom + step) % sequence.count;
+      const frame = sequence.start + (playFrom + step) % Math.max(1, sequence.count);
       if (frame !== state.frame) {
         state.frame = frame;
         show();
@@ -411,10 +426,16 @@
       show();
       save();
     }
+    // Steps to the next or the previous frame that the page holds within the
+    // sequence, round from its end to its start.
     function step(by) {
       state.play = false;
-      const index = (keptIndex(state.frame) + by + kept.length) % kept.length;
-      state.frame = kept[index];
+      const sequence = sequences[state.sequence];
+      const inside = kept.filter((frame) => frame >= sequence.start && frame < sequence.start + sequence.count);
+      if (inside.length) {
+        const at = inside.indexOf(kept[keptIndex(state.frame)]);
+        state.frame = inside[(at + by + inside.length) % inside.length];
+      }
       show();
       save();
     }
@@ -426,7 +447,7 @@
     });
     playButton.addEventListener('click', () => setPlaying(!state.play));
     slider.addEventListener('input', () => {
-      state.frame = Number(slider.value);
+      state.frame = sequences[state.sequence].start + Number(slider.value);
       if (state.play) setPlaying(true);
       else show();
     });

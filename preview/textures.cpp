@@ -32,8 +32,9 @@ std::string ModelFolder(const std::string& prefix) {
 }
 
 // Reads the image of a texture name into texture; returns why not, or ""
-// when it did. Only names listed in the folder are opened, so a texture name
-// that holds a path names nothing outside it.
+// when it did or there is none (texture then stays empty). Only names listed
+// in the folder are opened, so a texture name that holds a path names
+// nothing outside it.
 std::string ReadTexture(const std::string& folder, const std::vector<std::string>& names, const std::string& name,
                         Texture& texture) {
   for (const ImageKind& kind : ImageKinds) {
@@ -49,7 +50,7 @@ std::string ReadTexture(const std::string& folder, const std::vector<std::string
     }
     return *found + " is left out: " + problem;
   }
-  return "no " + name + ".pcx, .png, .tga, .bmp or .jpg beside the model";
+  return "";
 }
 
 }  // namespace
@@ -67,10 +68,12 @@ LoadedTextures LoadTextures(const std::string& prefix, const ClassFile& file, co
     if (!used.count(static_cast<int>(slot)) || texture.Name.empty()) continue;
     Texture image;
     const std::string why = ReadTexture(folder, names, texture.Name, image);
-    if (why.empty())
-      loaded.Textures[static_cast<int>(slot)] = std::move(image);
-    else
+    if (!why.empty())
       loaded.Problems.push_back("Slot " + std::to_string(slot) + ": " + why + "; it keeps its flat colour");
+    else if (image.Texels.empty())
+      loaded.Problems.push_back(texture.Name + ": no texture in " + folder);
+    else
+      loaded.Textures[static_cast<int>(slot)] = std::move(image);
   }
   return loaded;
 }

@@ -38,13 +38,17 @@ struct ClassTexture {
   std::string Name;
   std::string Options = {};  // KEY=value words apart by single blanks; empty for none
   // Read: the keys besides NAME, FILE and GROUP of the other import lines of
-  // the texture's name, which the value cannot hold.
+  // the texture's name, which the value cannot hold; and that name, as its
+  // import line writes it.
   std::vector<std::string> OtherImportKeys = {};
+  std::string Import = {};
 };
 
 // The class file; each text is written as it stands.
 struct ClassFile {
   std::string Mesh;
+  std::string Class;            // read: the class it declares; empty when it declares none
+  std::string DataFile;         // read: the import line's DATAFILE, as it stands
   std::string Package, Parent;  // read: empty when the file names none
   bool ZeroTexture = false;     // the import line's ZEROTEX=1
   std::optional<LodSetting> Lod;

@@ -120,21 +120,28 @@ std::optional<long> ReadCount(std::string_view text) {
   return ReadWholeNumber(text, 999'999'999);
 }
 
-// A sequence's name runs from "SEQ=" to the last " STARTFRAME=", so that it
-// may hold blanks; the rest are parameters.
+// Where a sequence's name lies in a line's rest: from "SEQ=" to the last
+// " <next>" after it, so that it may hold blanks; none without both.
+std::optional<std::pair<size_t, size_t>> SequenceName(std::string_view rest, std::string_view next) {
+  constexpr std::string_view Key = "SEQ=";
+  size_t seq = 0;
+  while (seq < rest.size() && !(HoldsAt(rest, seq, Key) && (seq == 0 || IsSpace(rest[seq - 1])))) seq++;
+  size_t end = rest.size();
+  while (end > seq && !HoldsAt(rest, end, next)) end--;
+  if (seq == rest.size() || end < seq + Key.size()) return std::nullopt;
+  return std::pair{seq + Key.size(), end};
+}
+
+// A sequence line: its name, then the parameters after it.
 ClassSequence ReadSequence(std::string_view rest, const Parameters& all) {
   ClassSequence sequence;
   sequence.FrameCount = 1;
-  constexpr std::string_view Key = "SEQ=", Start = " STARTFRAME=";
-  size_t seq = 0;
-  while (seq < rest.size() && !(HoldsAt(rest, seq, Key) && (seq == 0 || IsSpace(rest[seq - 1])))) seq++;
-  size_t start = rest.size();
-  while (start > seq && !HoldsAt(rest, start, Start)) start--;
-  const bool named = seq < rest.size() && start >= seq + Key.size();
-  const Parameters tail = named ? ReadParameters(rest.substr(start + 1)) : Parameters{};
+  const std::optional<std::pair<size_t, size_t>> span = SequenceName(rest, " STARTFRAME=");
+  const bool named = span.has_value();
+  const Parameters tail = named ? ReadParameters(rest.substr(span->second + 1)) : Parameters{};
   const Parameters& parameters = named ? tail : all;
   if (named) {
-    std::string_view name = rest.substr(seq + Key.size(), start - seq - Key.size());
+    std::string_view name = rest.substr(span->first, span->second - span->first);
     // A short name was padded to its field; a long one is kept whole.
     if (name.size() <= NameField)
       while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -163,6 +170,7 @@ void ReadDeclaration(std::string_view text, ClassFile& file) {
       if (end > i) words.push_back(line.substr(i, end - i));
       i = end == i ? i + 1 : end;
     }
+    if (words.size() >= 2) file.Class = words[1];
     if (words.size() >= 4 && (UpperCase(words[2]) == "EXPANDS" || UpperCase(words[2]) == "EXTENDS"))
       file.Parent = words[3];
   } else if (upper.starts_with("MESH=")) {
@@ -279,6 +287,16 @@ class MeshLines {
     auto named = [&](size_t i, const char* name) { return i < sequences.size() && UpperCase(sequences[i].Name) == name; };
     const size_t skipped = named(0, "ALL") ? (named(1, "STILL") ? 2 : 1) : 0;
     sequences.erase(sequences.begin(), sequences.begin() + skipped);
+    // A short name lost the blanks it ends with in its padded field; a
+    // notification that names it with them gives them back.
+    for (ClassSequence& sequence : sequences)
+      for (const ClassNotify& notify : file_.Notifies)
+        if (sequence.Name.size() < notify.Sequence.size() && notify.Sequence.size() <= NameField &&
+            notify.Sequence.starts_with(sequence.Name) &&
+            notify.Sequence.find_first_not_of(' ', sequence.Name.size()) == std::string::npos) {
+          sequence.Name = notify.Sequence;
+          break;
+        }
     file_.Sequences = std::move(sequences);
     ReadTextures();
   }
@@ -295,6 +313,7 @@ class MeshLines {
 
   void ReadImport(const Parameters& import) {
     file_.Mesh = Find(import, "MESH").value_or("");
+    file_.DataFile = Find(import, "DATAFILE").value_or("");
     auto zeroTexture = Find(import, "ZEROTEX");
     file_.ZeroTexture = zeroTexture && *zeroTexture == "1";
     ReadLevelOfDetail(import, file_);
@@ -315,7 +334,9 @@ class MeshLines {
       file_.Origin.emplace();
       std::copy(read.begin(), read.end(), file_.Origin->begin());
     } else if (line.Command == "MESH NOTIFY") {
-      const auto read = values({"SEQ", "TIME", "FUNCTION"});
+      std::vector<std::string> read = values({"SEQ", "TIME", "FUNCTION"});
+      if (const auto span = SequenceName(line.Rest, " TIME="))
+        read[0] = line.Rest.substr(span->first, span->second - span->first);
       file_.Notifies.push_back({read[0], read[1], read[2]});
     } else if (line.Command == "MESHMAP SCALE") {
       const auto read = values({"X", "Y", "Z"});
@@ -345,7 +366,8 @@ class MeshLines {
       const std::vector<Parameters>& imports = imports_.at(name);
       auto last = std::find_if(imports.rbegin(), imports.rend(), [](const Parameters& p) { return Find(p, "FILE"); });
       if (last == imports.rend()) continue;
-      ClassTexture texture{TextureName(*Find(*last, "FILE")), OtherKeys(*last, IsConverterTextureKey)};
+      ClassTexture texture{TextureName(*Find(*last, "FILE")), OtherKeys(*last, IsConverterTextureKey), {},
+                           std::string(Find(*last, "NAME").value_or(""))};
       if (texture.Name.empty()) continue;
       for (const Parameters& other : imports) {
         const std::string keys = OtherKeys(other, IsConverterTextureKey);

@@ -276,6 +276,7 @@ TEST(Extract, ClassFileOfAnotherToolIsReadAsTheEngineReadsIt) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "s: 4 frames, 4 vertices, 4 triangles in the high-precision format; 2 surfaces, 2 sequences\n"
+            "WARNING - Texture Jtex1 of slot 1 comes back as sTex1\n"
             "WARNING - Sequences overlap, leave gaps or do not start in frame order: each comes back running from "
             "its start to the next one's\n"
             "WARNING - Class-file lines that the converter does not write are left out: MESHMAP NEW\n"
@@ -334,6 +335,8 @@ TEST(Extract, WhatCannotComeBackIsToldOncePerKind) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "m: 2 frames, 4 vertices, 5 triangles in the high-precision format; 16 surfaces, 1 sequence\n"
+            "WARNING - Texture a of slot 0 comes back as mTex0\n"
+            "WARNING - Texture b of slot 1 comes back as mTex1\n"
             "WARNING - Texture names holding '/', ':' or '.' cannot come back through an object: 'Skins/Hull', "
             "'C:Hull'\n"
             "WARNING - What a script cannot give back is left out: the texture of slot 16, rate of sequence 'Bad'\n"
@@ -461,21 +464,74 @@ TEST(Extract, RealClassFileOfAnotherToolComesBack) {
   for (const char* file : {"mar_rifle_d.3d", "mar_rifle_a.3d", "mar_rifle.uc"}) fs::copy_file(RealData(file), dir / file);
   RunResult run = RunExtract(dir.Path(), {"mar_rifle"});
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(run.Out.find("\nWARNING - Class-file lines that the converter does not write are left out: MESHMAP NEW\n"
-                         "WARNING - What a script cannot give back is left out: the keys FLAGS=2 of another import of "
-                         "the texture of slot 1\n"),
+  // The mesh is mar, which names the script and the objects, so that the
+  // class and the mesh keep their names; the texture takes the converter's.
+  EXPECT_NE(run.Out.find("\nModel files will be named after the mesh: mar_d.3d, mar_a.3d\n"
+                         "WARNING - Texture Jtex1 of slot 1 comes back as marTex1\n"
+                         "WARNING - Class-file lines that the converter does not write are left out: MESHMAP NEW\n"
+                         "WARNING - What a script cannot give back is left out: the texture key PALETTE=Jtex1 of slot "
+                         "1, keys FLAGS=2 of another import of the texture of slot 1\n"),
             std::string::npos)
       << run.Out;
-  EXPECT_TRUE(ReadFile(dir / "mar_rifle_lwo/mar_rifle.mfs")
+  EXPECT_TRUE(run.Out.ends_with("Wrote mar_0000.lwo to mar_0029.lwo and mar.mfs in mar_rifle_lwo\n"
+                                "To convert it back, run in mar_rifle_lwo: mdlfab -p mar.mfs\n"));
+  EXPECT_TRUE(ReadFile(dir / "mar_rifle_lwo/mar.mfs")
                   .starts_with("MDLFAB\n; Written by mdlfab-extract. Object paths are relative to the directory mdlfab "
                                "runs in.\n#EXPANDS Actor\n#ORIGIN 0 0 0 0 0 0\n#IMPORT X=0 Y=0 Z=0\n"
-                               "#MESHSCALE 0.1 0.1 0.2\n#TEXTURE 1 PALETTE=Jtex1\nmar_rifle_0000.lwo\n"));
-  ASSERT_EQ(RunMdlfab(dir / "mar_rifle_lwo", {"-p", "mar_rifle.mfs"}).Status, 0);
-  const std::string back = ReadFile(dir / "mar_rifle_lwo/mar_rifle.uc");
-  for (const char* line : {" X=0 Y=0 Z=0\r\n#forceexec MESH ORIGIN MESH=mar_rifle X=0 Y=0 Z=0 PITCH=0 YAW=0 ROLL=0\r\n",
-                           "MESHMAP SCALE MESHMAP=mar_rifle X=0.1 Y=0.1 Z=0.2\r\n",
-                           " FILE=Models\\texture1.pcx GROUP=Skins PALETTE=Jtex1\r\n"})
+                               "#MESHSCALE 0.1 0.1 0.2\nmar_0000.lwo\n"));
+  ASSERT_EQ(RunMdlfab(dir / "mar_rifle_lwo", {"-p", "mar.mfs"}).Status, 0);
+  const std::string back = ReadFile(dir / "mar_rifle_lwo/mar.uc");
+  for (const char* line : {"class mar expands Actor;\r\n",
+                           "#forceexec MESH IMPORT MESH=mar ANIVFILE=Models\\mar_a.3d DATAFILE=Models\\mar_d.3d X=0 Y=0 Z=0\r\n"
+                           "#forceexec MESH ORIGIN MESH=mar X=0 Y=0 Z=0 PITCH=0 YAW=0 ROLL=0\r\n",
+                           "MESHMAP SCALE MESHMAP=mar X=0.1 Y=0.1 Z=0.2\r\n",
+                           "TEXTURE IMPORT NAME=marTex1  FILE=Models\\texture1.pcx GROUP=Skins\r\n"})
     EXPECT_NE(back.find(line), std::string::npos) << line << back;
+  EXPECT_EQ(ReadFile(dir / "mar_rifle_lwo/mar_a.3d"), ReadFile(dir / "mar_rifle_a.3d"));
+}
+
+// A class of another name than its mesh comes back named after the mesh; a
+// texture key that names another slot's texture names it by its new name,
+// and one that names a texture the reconverted file does not import is left
+// out, while one carried by an #EXEC line stays.
+TEST(Extract, TextureKeysFollowTheirTexturesNames) {
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Writer()
+                               .Surfaces({"Skin", "Glass"})
+                               .Points(CentredSquare)
+                               .Triangles({{0, 1, 2, 1}, {0, 2, 3, 2}})
+                               .UVCV({{0, {0, 1, 1}, {0, 0, 1}}, {1, {0, 1, 0}, {0, 1, 1}}})
+                               .UVIM({"Skin.pcx", "Glass.pcx"})
+                               .Build());
+  WriteFile(dir / "m.mfs", Script({"a.lwo"}));
+  ASSERT_EQ(RunMdlfab(dir, {"m.mfs"}).Status, 0);
+  std::string text = ReadFile(dir / "m.uc");
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("class m expands", "class Prop expands");
+  replace("NAME=mTex0  FILE=Models\\Skin.pcx GROUP=Skins", "NAME=Front FILE=Models\\Skin.pcx GROUP=Skins DETAIL=bACK");
+  replace("NAME=mTex1  FILE=Models\\Glass.pcx GROUP=Skins",
+          "NAME=Back FILE=Models\\Glass.pcx GROUP=Skins PALETTE=front ALPHA=Pal MASK=Gone");
+  replace("TEXTURE=mTex0", "TEXTURE=Front");
+  replace("TEXTURE=mTex1", "TEXTURE=Back");
+  replace("\r\ndefaultproperties", "#exec TEXTURE IMPORT NAME=Pal FILE=p.pcx\r\n"
+                                    "#exec TEXTURE IMPORT NAME=Gone FILE=g.pcx\r\n\r\ndefaultproperties");
+  // An #EXEC line with a tab cannot come back.
+  replace("#exec TEXTURE IMPORT NAME=Gone FILE=g.pcx", "#exec TEXTURE IMPORT NAME=Gone FILE=g.pcx\tLODSET=2");
+  WriteFile(dir / "m.uc", text);
+  RunResult run = RunExtract(dir.Path(), {"m"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("WARNING - Class Prop comes back as m\n"
+                         "WARNING - Texture Front of slot 0 comes back as mTex0\n"
+                         "WARNING - Texture Back of slot 1 comes back as mTex1\n"),
+            std::string::npos)
+      << run.Out;
+  const std::string script = ReadFile(dir / "m_lwo/m.mfs");
+  EXPECT_NE(script.find("#TEXTURE 0 DETAIL=mTex1\n#TEXTURE 1 PALETTE=mTex0 ALPHA=Pal\n"), std::string::npos) << script;
+  EXPECT_NE(run.Out.find("texture key MASK=Gone of slot 1"), std::string::npos) << run.Out;
 }
 
 // Real packed models of another tool: their objects convert back to the same
@@ -522,4 +578,17 @@ TEST(Extract, RealModelsOfAnotherToolComeBack) {
       EXPECT_EQ(read, expected) << object;
     }
   }
+}
+
+// Sequence names that hold blanks, or end in them, come back with their
+// notifications: the name "Fire X=1", and "rail  " whose blanks its padded
+// sequence line would lose but its notify line keeps.
+TEST(Extract, NotifiesOfNamesWithBlanksComeBack) {
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "m.mfs", Script({"#ANIM Fire X=1", "#NOTIFY 0.5 Boom", "a.lwo", "#ANIMTrail  ", "#NOTIFY 0.25 Puff",
+                                   "a.lwo", "#ANIM rail", "a.lwo"}));
+  ASSERT_EQ(RunMdlfab(dir, {"m.mfs"}).Status, 0);
+  RunResult extract = ExpectRoundTrip(dir, "m", {});
+  EXPECT_EQ(extract.Out.find("WARNING - What a script"), std::string::npos) << extract.Out;
 }

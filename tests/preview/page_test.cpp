@@ -24,7 +24,7 @@ static std::string Text(const PageLoad& load, const std::string& tag) {
   const size_t at = load.Run.Out.find(tag);
   if (at == std::string::npos) return "(no " + tag + ")";
   const size_t text = at + tag.size();
-  return load.Run.Out.substr(text, load.Run.Out.find("</div>", text) - text);
+  return load.Run.Out.substr(text, load.Run.Out.find("</", text) - text);
 }
 static std::string Note(const PageLoad& load) {
   return Text(load, "<div id=\"note\" role=\"status\">");
@@ -41,7 +41,7 @@ TEST(Page, ExampleIsReadyInEveryView) {
   for (const char* view : {"front", "side", "top", "three-quarter"}) {
     PageLoad load = LoadPage(dir / "Gem_view.html", std::string("seq=Spin&frame=5&view=") + view);
     EXPECT_EQ(DataAttribute(load.Body, "state"), "ready") << view << "\n" << load.Run.Out.substr(0, 2000);
-    EXPECT_EQ(DataAttribute(load.Body, "frame"), "5") << view;
+    EXPECT_EQ(DataAttribute(load.Body, "frame"), "6") << view;  // Spin starts at frame 1
     EXPECT_EQ(DataAttribute(load.Body, "sequence"), "Spin") << view;
     EXPECT_EQ(DataAttribute(load.Body, "view"), view);
     EXPECT_EQ(load.Console, std::vector<std::string>{}) << view;
@@ -120,22 +120,28 @@ TEST(Page, FragmentGivesTheStartingState) {
             "#exec MESH SEQUENCE MESH=m SEQ=All STARTFRAME=0 NUMFRAMES=6\n"
             "#exec MESH SEQUENCE MESH=m SEQ=Walk STARTFRAME=2 NUMFRAMES=2 RATE=5\n"
             "#exec MESH SEQUENCE MESH=m SEQ=Walk STARTFRAME=4 NUMFRAMES=1\n"
+            "#exec MESH SEQUENCE MESH=m SEQ=Gap STARTFRAME=5 NUMFRAMES=0\n"
             "#exec MESH SEQUENCE MESH=m SEQ=Run Fast STARTFRAME=5 NUMFRAMES=1\n");
   ASSERT_EQ(RunPreview(dir, {"--html", "m"}).Status, 0);
   ASSERT_EQ(RunPreview(dir, {"--html", "-v", "side", "-w", "-o", "side.html", "m"}).Status, 0);
   struct Case {
     std::string Page, Fragment;
-    std::string Frame, Sequence, View, Play, Wire, Tex, Note;
+    std::string Frame, Sequence, View, Play, Wire, Tex, Note, Label;
   };
   const Case cases[] = {
-      {"m_view.html", "", "0", "All", "three-quarter", "0", "0", "1", ""},
+      {"m_view.html", "", "0", "All", "three-quarter", "0", "0", "1", "", "Frame 0 of 6 (model frame 0)"},
       {"side.html", "", "0", "All", "side", "0", "1", "1", ""},
       {"m_view.html", "seq=Walk", "2", "Walk", "three-quarter", "0", "0", "1", ""},
-      {"m_view.html", "seq=Walk&frame=5", "5", "Walk", "three-quarter", "0", "0", "1", ""},
+      {"m_view.html", "seq=Walk&frame=1", "3", "Walk", "three-quarter", "0", "0", "1", "",
+       "Frame 1 of 2 (model frame 3)"},
+      {"m_view.html", "frame=1&seq=Walk", "3", "Walk", "three-quarter", "0", "0", "1", ""},
+      {"m_view.html", "seq=Walk&frame=5", "2", "Walk", "three-quarter", "0", "0", "1",
+       "Left at the default: frame=5 is not a frame of Walk, 0 to 1."},
+      {"m_view.html", "seq=Gap", "5", "Gap", "three-quarter", "0", "0", "1", "", "Frame 0 of 0 (model frame 5)"},
       {"m_view.html", "seq=Run+Fast", "5", "Run Fast", "three-quarter", "0", "0", "1", ""},
       {"m_view.html", "seq=Still&view=top&wire=1&tex=0", "0", "Still", "top", "0", "1", "0", ""},
       {"side.html", "frame=6&view=back&play=2&seq=Jump&wire=0&zoom=2", "0", "All", "side", "0", "0", "1",
-       "Left at the default: frame=6 is not a frame of the model, 0 to 5; view=back is not front, side, top or "
+       "Left at the default: frame=6 is not a frame of All, 0 to 5; view=back is not front, side, top or "
        "three-quarter; play=2 is not 0 or 1; seq=Jump names no sequence; zoom is no setting of the page."},
   };
   for (const Case& c : cases) {
@@ -149,6 +155,7 @@ TEST(Page, FragmentGivesTheStartingState) {
     EXPECT_EQ(DataAttribute(load.Body, "wire"), c.Wire) << what;
     EXPECT_EQ(DataAttribute(load.Body, "tex"), c.Tex) << what;
     EXPECT_EQ(Note(load), c.Note) << what;
+    if (!c.Label.empty()) EXPECT_EQ(Text(load, "<span id=\"frame-number\">"), c.Label) << what;
   }
   // Playing a sequence from a frame outside it starts at its first frame.
   PageLoad playing = LoadPage(dir / "m_view.html", "seq=Walk&frame=0&play=1");

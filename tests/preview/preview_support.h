@@ -14,9 +14,9 @@
 #include "tool_run.h"
 
 inline void WriteModel(const TempDir& dir, const std::vector<ModelTriangle>& triangles,
-                       const std::vector<std::vector<ModelVertex>>& frames) {
-  WriteFile(dir / "m_d.3d", DataFile(triangles, frames.empty() ? 0 : static_cast<int>(frames[0].size())));
-  WriteFile(dir / "m_a.3d", AnivFile(frames));
+                       const std::vector<std::vector<ModelVertex>>& frames, const std::string& prefix = "m") {
+  WriteFile(dir / (prefix + "_d.3d"), DataFile(triangles, frames.empty() ? 0 : static_cast<int>(frames[0].size())));
+  WriteFile(dir / (prefix + "_a.3d"), AnivFile(frames));
 }
 
 inline RunResult RunPreview(const TempDir& dir, const std::vector<std::string>& args) {

@@ -125,7 +125,7 @@ TEST(Preview, TexturesFromTheClassFile) {
       {"masked: a PNG image's alpha below 128 is left out", {{"quads.png", "png"}}, MaskedUnlit, {}, "",
        {std::nullopt, QuarterColours[1], QuarterColours[2], QuarterColours[3]}},
       {"no image", {{"Quads.txt", "x"}}, TwoSidedUnlit, {},
-       "Slot 0: no Quads.pcx, .png, .tga, .bmp or .jpg beside the model; it keeps its flat colour\n",
+       "Quads: no texture in .\n",
        {flat, flat, flat, flat}},
       {"a damaged image", {{"Quads.pcx", pcxCutShort}, {"Quads.png", "png"}}, TwoSidedUnlit, {},
        "Slot 0: Quads.pcx is left out: its palette is cut short; it keeps its flat colour\n",
@@ -154,6 +154,28 @@ TEST(Preview, TexturesFromTheClassFile) {
       EXPECT_EQ(picture.At(x, y), c.Seen[i].value_or(Background)) << c.What << ", quarter " << i;
     }
   }
+}
+
+// A model is named by its prefix, by either model file, or by its class
+// file, whose import line's DATAFILE names the model files beside it: the
+// same sheet every way, and a missing texture named with its folder.
+TEST(Preview, ModelNamedEveryWay) {
+  TempDir dir;
+  fs::create_directories(dir / "Models");
+  WriteModel(dir, SquareTriangles(1 | 16), {Square(1000)}, "Models/good");
+  WriteFile(dir / "Models/Actor.uc", std::string(QuadsClassFile) +
+                                         "#exec MESH IMPORT MESH=m ANIVFILE=Models\\good_a.3d DATAFILE=Models\\good_d.3d\n");
+  const std::string sheet = "Models/good: 1 frames, 4 vertices, 2 triangles; 1 tiles in 128x146 pixels: Models/good_preview.png\n";
+  for (const char* argument : {"Models/good", "Models/good_d.3d", "Models/good_a.3d"}) {
+    RunResult run = RunPreview(dir, {argument});
+    EXPECT_EQ(run.Out, sheet) << argument << run.Err;
+  }
+  RunResult run = RunPreview(dir, {"Models/Actor.uc"});
+  EXPECT_EQ(run.Out, "Quads: no texture in Models\n" + sheet) << run.Err;
+  WriteFile(dir / "Models/none.uc", "class none expands Actor;\n");
+  run = RunPreview(dir, {"Models/none.uc"});
+  EXPECT_EQ(run.Err, "mdlfab-preview: Models/none.uc: its import line names no data file\n");
+  EXPECT_EQ(run.Status, 255);
 }
 
 TEST(Preview, SequencesFromClassFileGetTheirTiles) {
