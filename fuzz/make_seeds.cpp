@@ -270,6 +270,7 @@ int main(int argc, char** argv) {
       {"runs_across_lines.pcx", pcx::Image(5, 3, indices, palette, {8, true})},
       {"palette_cut_short.pcx", lines.substr(0, lines.size() - 300)},
       {"square.tga", Tga(2, 2, square)},
+      {"cut.tga", Tga(2, 2, square).substr(0, 24)},
       {"square.bmp", Bmp(2, 2, square)},
       {"grey.jpg", jpeg::Grey()},
   };

@@ -117,6 +117,18 @@ bool JpegTablesSound(std::string_view bytes) {
   return true;
 }
 
+// Whether an uncompressed TGA (type 2 or 3, its header 18 bytes) holds all
+// that its header, its id and colour map, and its pixels add up to. Debian's
+// stb ignores a failed read of such a file's pixel rows and returns rows it
+// never filled.
+bool TgaWhole(std::string_view bytes) {
+  if (bytes.size() < 18 || ByteAt(bytes, 1) > 1 || (ByteAt(bytes, 2) != 2 && ByteAt(bytes, 2) != 3)) return true;
+  auto word = [&](size_t at) { return uint64_t{ByteAt(bytes, at)} | uint64_t{ByteAt(bytes, at + 1)} << 8; };
+  const uint64_t map = ByteAt(bytes, 1) ? word(5) * ((ByteAt(bytes, 7) + 7u) / 8) : 0;
+  const uint64_t pixels = word(12) * word(14) * ((ByteAt(bytes, 16) + 7u) / 8);
+  return bytes.size() >= 18 + ByteAt(bytes, 0) + map + pixels;
+}
+
 }  // namespace
 
 std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem) {
@@ -125,6 +137,10 @@ std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem)
   int width = 0, height = 0, channels = 0;
   if (!JpegTablesSound(bytes) || !stbi_info_from_memory(data, size, &width, &height, &channels)) {
     problem = "it cannot be decoded";
+    return std::nullopt;
+  }
+  if (!TgaWhole(bytes)) {
+    problem = "its image data is cut short";
     return std::nullopt;
   }
   // A BMP stored top down tells its height below 0.

@@ -64,6 +64,10 @@ TEST(Image, SidesFromTheHeader) {
       {"a BMP stored bottom up", Bmp(2, 2, square), nullptr},
       {"a BMP stored top down", Bmp(2, -2, square), nullptr},
       {"a TGA", Tga(2, 2, square), nullptr},
+      {"a TGA with bytes after its pixels", Tga(2, 2, square) + "tail", nullptr},
+      // Its header promises two rows, of which one follows.
+      {"a TGA cut short", Tga(2, 2, {square[0], square[1]}), "its image data is cut short"},
+      {"a TGA of 22 bytes", Tga(2, 2, {}).substr(0, 22), "its image data is cut short"},
       {"a BMP too wide", Bmp(4097, 1, {}), "it is larger than 4096 pixels a side"},
       {"a BMP too high, top down", Bmp(56, -2556160, {}), "it is larger than 4096 pixels a side"},
       {"a BMP of the lowest height", Bmp(1, INT_MIN, {}), "it is larger than 4096 pixels a side"},
