@@ -7,14 +7,22 @@ FUZZ_SEED ?= 0
 PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build windows demo test fuzz bench stress install dist clean
+.PHONY: all build programs windows demo test fuzz bench stress install dist clean
 
 all: build
 
+# The programs and every test.
 build:
 	@scripts/deps.sh build test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
+
+# Only the three programs and the example's maker, which need only CMake,
+# g++ and libstb-dev.
+programs:
+	@scripts/deps.sh build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target mdlfab mdlfab-preview mdlfab-extract make_example
 
 # The Windows programs, cross-compiled with MinGW-w64 and linked statically.
 windows:
@@ -24,7 +32,7 @@ windows:
 
 # Converts the bundled example in build/demo, shows the report, draws the
 # textured preview of the converted model and writes its page.
-demo: build
+demo: programs
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	@cp example/Gem.mfs $(BUILD)/demo/
 	@$(BUILD)/make_example $(BUILD)/demo
@@ -65,7 +73,7 @@ stress: build
 
 # Installs mdlfab, mdlfab-preview and mdlfab-extract under PREFIX (bin/, and the README in
 # share/doc/mdlfab/).
-install: build
+install: programs
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A zip of the Windows programs and the README, in build-win/.
