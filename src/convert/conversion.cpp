@@ -36,6 +36,7 @@ bool HasTextureMapping(const BaseMesh& mesh) {
 void StoreFrame(const Frame& frame, const BaseMesh* mesh, Conversion& conversion) {
   AnivHeader& aniv = conversion.Aniv;
   DataHeader& data = conversion.Data;
+  conversion.Bounds = Widened(conversion.Bounds, frame.Bounds);
   if (aniv.NumFrames == MaxFrames) FatalError("Too many frames - the model format holds at most 65535!\n");
   aniv.NumFrames++;
   if (mesh) {
@@ -53,6 +54,18 @@ void StoreFrame(const Frame& frame, const BaseMesh* mesh, Conversion& conversion
     FatalError("Error appending to aniv file - either the file is write-protected or the disk is full!\n");
 }
 
+// The frames of a #CACHE or #MORPH line, made of the base object.
+void ConvertFrameLine(const FrameLine& frames, Conversion& conversion, Report& report) {
+  const FrameMaking making = {conversion.Script.Scale, *conversion.Settings.Format};
+  const BaseObject& base = *conversion.Base;
+  if (const CacheLine* cache = std::get_if<CacheLine>(&frames))
+    CacheFrames(*cache, base, making, conversion.Aniv.NumFrames, report,
+                [&](const Frame& frame) { StoreFrame(frame, nullptr, conversion); });
+  else
+    StoreFrame(MorphFrame(std::get<MorphLine>(frames), base, making, conversion.Aniv.NumFrames, report), nullptr,
+               conversion);
+}
+
 // Every line of the script: directives, and objects that become frames.
 void ConvertFrames(ScriptFile& script, Conversion& conversion, Report& report) {
   ObjectFiles files;
@@ -61,8 +74,10 @@ void ConvertFrames(ScriptFile& script, Conversion& conversion, Report& report) {
     const char* line = text.c_str();
     if (line[0] == '\0' || line[0] == ';') continue;
     if (line[0] == '#') {
-      ApplyDirective(line, {conversion.Aniv.NumFrames, objectLineRead, conversion.Names.MeshName}, conversion.Script,
-                     report);
+      const DirectivePlace place = {conversion.Aniv.NumFrames, objectLineRead, conversion.Base.has_value(),
+                                    conversion.Names.MeshName};
+      if (std::optional<FrameLine> frames = ApplyDirective(line, place, conversion.Script, report))
+        ConvertFrameLine(*frames, conversion, report);
       continue;
     }
     objectLineRead = true;
@@ -79,7 +94,7 @@ void ConvertFrames(ScriptFile& script, Conversion& conversion, Report& report) {
       report.Warn("Can't read %s!\n", line);
       continue;
     }
-    conversion.Bounds = Widened(conversion.Bounds, loaded.Frame->Bounds);
+    if (loaded.Base) conversion.Base = std::move(loaded.Base);
     StoreFrame(*loaded.Frame, loaded.Mesh ? &*loaded.Mesh : nullptr, conversion);
   }
 }
@@ -107,9 +122,12 @@ bool Finish(Conversion& conversion, Report& report) {
   // cannot be written never follows a "Success!". Files renamed before one
   // that cannot be stay renamed; the others keep what they held.
   WriteClassFile(conversion.ClassOutput, classFile);
-  if (!conversion.DataFile.Replace()) FatalError(DataFileFailed);
-  if (!conversion.AnivFile.Replace()) FatalError(AnivFileFailed);
-  if (!conversion.ClassOutput.Replace()) FatalError(ClassFileFailed);
+  {
+    InterruptsDeferred deferred;
+    if (!conversion.DataFile.Replace()) FatalError(DataFileFailed);
+    if (!conversion.AnivFile.Replace()) FatalError(AnivFileFailed);
+    if (!conversion.ClassOutput.Replace()) FatalError(ClassFileFailed);
+  }
   report.PrintWarningSummary();
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,12 +132,42 @@ struct ObjectReading {
   const SurfaceTable* Surfaces;    // the first object's, once read
 };
 
+// What frames from a point cache or from morph maps are made of: the base
+// object's points as read, its morph maps and its triangle count.
+struct BaseObject {
+  std::vector<ObjectPoint> Points;
+  std::vector<MorphMap> MorphMaps;
+  uint32_t Triangles = 0;
+};
+
 // What an object line gave.
 struct LoadedFrame {
   std::optional<SurfaceTable> Surfaces;  // the first object's
   std::optional<::Frame> Frame;          // none when the object has no points or no polygons
   std::optional<BaseMesh> Mesh;          // the base frame's triangles
+  std::optional<BaseObject> Base;        // the base frame's object
 };
+
+// Makes a frame of points, warning when one lies beyond ±128 units once
+// scaled.
+Frame MakeFrame(const ObjectPoint* points, size_t count, double scale, const VertexFormat& format, uint32_t numPolys,
+                Report& report);
+
+// How frames are made: the script's scale and the vertex format.
+struct FrameMaking {
+  double Scale;
+  const VertexFormat& Format;
+};
+
+// The frames of a #CACHE line, each cache frame of its range read in turn
+// and handed to store; nextFrame is the model frame that the first becomes.
+void CacheFrames(const CacheLine& line, const BaseObject& base, const FrameMaking& making, long nextFrame,
+                 Report& report, const std::function<void(const Frame&)>& store);
+
+// The frame of a #MORPH line: the base object's points moved by the morph
+// maps that it names; nextFrame is the model frame that it becomes.
+Frame MorphFrame(const MorphLine& line, const BaseObject& base, const FrameMaking& making, long nextFrame,
+                 Report& report);
 
 // Loads the object file and makes a frame of it; the first object also
 // gives the surfaces, and the base frame its triangles.
@@ -185,6 +216,7 @@ struct Conversion {
   DataHeader Data = {};           // the base frame's counts
   AnivHeader Aniv = {};
   bool TextureFound = false;      // the base frame has texture bytes
+  std::optional<BaseObject> Base;  // once the base frame has converted
   std::array<int, MaxSurfaces> EdgeCrossings = {};
 };
 

@@ -121,13 +121,25 @@ Frame FrameBuilder::Finish(uint64_t numPoints, uint32_t numPolys) {
   return std::move(frame_);
 }
 
+Frame MakeFrame(const ObjectPoint* points, size_t count, double scale, const VertexFormat& format, uint32_t numPolys,
+                Report& report) {
+  FrameBuilder builder(scale, format);
+  size_t start = 0;
+  do {
+    const uint32_t block = static_cast<uint32_t>(std::min<size_t>(PointBlockSize, count - start));
+    builder.TakePoints(start, points + start, block);
+    start += PointBlockSize;
+  } while (start < count);
+  if (builder.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
+  return builder.Finish(count, numPolys);
+}
+
 LoadedFrame UnrealLoadLWO(ObjectFiles& files, const char* path, const ObjectReading& reading, Report& report) {
   const VertexFormat& format = *reading.Settings.Format;
   const ReadingRules rules = {!reading.Settings.SplitPolygons, format.MaxVertices, MaxTriangles,
                               reading.Surfaces ? static_cast<int64_t>(reading.Surfaces->Rows.size()) : 0};
   FrameBuilder vertices(reading.Scale, format);
-  const LoadedObject object =
-      LoadFile(files, path, {reading.FirstObject, reading.BaseFrame}, rules, &vertices, report);
+  LoadedObject object = LoadFile(files, path, {reading.FirstObject, reading.BaseFrame}, rules, &vertices, report);
   LoadedFrame loaded;
   if (reading.FirstObject) loaded.Surfaces = MakeSurfaceTable(object, report);
   if (vertices.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
@@ -140,6 +152,8 @@ LoadedFrame UnrealLoadLWO(ObjectFiles& files, const char* path, const ObjectRead
     // Only the first object's triangles take its surfaces.
     const SurfaceTable* surfaces = loaded.Surfaces ? &*loaded.Surfaces : nullptr;
     loaded.Mesh = BuildTriangles(object, surfaces && TakesSurfaces(object, *surfaces) ? surfaces : nullptr);
+    loaded.Base = BaseObject{std::move(*object.Points), std::move(object.MorphMaps),
+                             static_cast<uint32_t>(object.TriangleCount)};
   }
   loaded.Frame = vertices.Finish(object.PointCount, static_cast<uint32_t>(object.TriangleCount));
   return loaded;

@@ -37,6 +37,9 @@ inline bool CloseWrittenFile(FILE* file, bool written) {
 // Length of an open file, or -1 when it cannot be learnt.
 int64_t GetFileLength(FILE* file);
 
+// Moves to an offset from the start of an open file, of any size.
+bool SeekFile(FILE* file, int64_t offset);
+
 // Reads one key press without echo and without Enter when standard input is a
 // terminal, else one byte. Returns the byte, or 0 at end of input or on error.
 int ReadKeyPress();
@@ -60,6 +63,16 @@ bool CanReplace(const std::string& path);
 // outside every call.
 void HoldScratchFile(const std::string& path);
 void ReleaseScratchFile(const std::string& path);
+
+// While one lives, an interrupt waits until it is gone: a scratch file is
+// made and held, or several files are renamed, all or none.
+class InterruptsDeferred {
+ public:
+  InterruptsDeferred();
+  ~InterruptsDeferred();
+  InterruptsDeferred(const InterruptsDeferred&) = delete;
+  InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
+};
 
 // Renames from onto to, replacing a file there.
 bool MoveOnto(const std::string& from, const std::string& to);

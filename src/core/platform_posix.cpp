@@ -62,6 +62,10 @@ int64_t GetFileLength(FILE* file) {
   return length;
 }
 
+bool SeekFile(FILE* file, int64_t offset) {
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 static int ReadOneByte() {
   unsigned char byte;
   ssize_t got;
@@ -135,19 +139,26 @@ namespace {
 // are blocked, so that the handler never sees the list half changed.
 std::list<std::string> HeldScratchFiles;
 
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t interrupts;
-    sigemptyset(&interrupts);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
-    sigprocmask(SIG_BLOCK, &interrupts, &saved_);
-  }
-  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+// How deep the blocks of interrupts are nested, and the signal mask from
+// before the outermost; the run's own thread alone blocks them.
+int BlockDepth = 0;
+sigset_t SavedMask;
 
- private:
-  sigset_t saved_;
-};
+}  // namespace
+
+InterruptsDeferred::InterruptsDeferred() {
+  if (BlockDepth++ > 0) return;
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
+  sigprocmask(SIG_BLOCK, &interrupts, &SavedMask);
+}
+
+InterruptsDeferred::~InterruptsDeferred() {
+  if (--BlockDepth == 0) sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+}
+
+namespace {
 
 void RemoveAndExit(int) {
   for (const std::string& path : HeldScratchFiles) unlink(path.c_str());
@@ -165,12 +176,12 @@ void StartProcess(int&, char**&) {
 
 void HoldScratchFile(const std::string& path) {
   std::string held = path;
-  SignalsBlocked blocked;
+  InterruptsDeferred deferred;
   HeldScratchFiles.push_back(std::move(held));
 }
 
 void ReleaseScratchFile(const std::string& path) {
-  SignalsBlocked blocked;
+  InterruptsDeferred deferred;
   HeldScratchFiles.remove(path);
 }
 

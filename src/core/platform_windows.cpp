@@ -41,7 +41,7 @@ namespace {
 // The scratch files held; the console's handler runs on a thread of its
 // own, so the list is guarded.
 std::list<std::string> HeldScratchFiles;
-std::mutex HeldLock;
+std::recursive_mutex HeldLock;
 
 BOOL WINAPI RemoveAndExit(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
@@ -116,6 +116,10 @@ int64_t GetFileLength(FILE* file) {
   return length;
 }
 
+bool SeekFile(FILE* file, int64_t offset) {
+  return _fseeki64(file, offset, SEEK_SET) == 0;
+}
+
 int ReadKeyPress() {
   DWORD mode;
   if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
@@ -163,13 +167,21 @@ bool CanReplace(const std::string& path) {
 }
 
 
+InterruptsDeferred::InterruptsDeferred() {
+  HeldLock.lock();
+}
+
+InterruptsDeferred::~InterruptsDeferred() {
+  HeldLock.unlock();
+}
+
 void HoldScratchFile(const std::string& path) {
-  std::lock_guard<std::mutex> lock(HeldLock);
+  std::lock_guard<std::recursive_mutex> lock(HeldLock);
   HeldScratchFiles.push_back(path);
 }
 
 void ReleaseScratchFile(const std::string& path) {
-  std::lock_guard<std::mutex> lock(HeldLock);
+  std::lock_guard<std::recursive_mutex> lock(HeldLock);
   HeldScratchFiles.remove(path);
 }
 

@@ -14,6 +14,7 @@ bool OutputFile::Open() {
   Discard();
   const std::string target = OutputTarget(path_);
   if (!CanReplace(target)) return false;
+  InterruptsDeferred deferred;
   stream_ = CreateScratchFile(target, scratch_);
   if (!stream_) {
     scratch_.clear();

@@ -56,6 +56,7 @@ struct ChunkReader {
   bool (*When)(const Load&);   // null: always
   bool Handled;                // false: traced "IGNORING", but still read
   void (*Read)(Load& load, const uint8_t* data, int32_t size);
+  bool (*Fits)(const uint8_t* data, int32_t size) = nullptr;  // whether its data is of the kind taken; null: any
 };
 
 // Surfaces and texture mapping come from the run's first object alone; a
@@ -79,7 +80,8 @@ inline bool OfType(const Chunk& chunk, const char* types) {
 template <class Load>
 bool OfferChunk(std::span<const ChunkReader<Load>> readers, const Chunk& chunk, Load& load, Report& report) {
   for (const ChunkReader<Load>& reader : readers) {
-    if (strcmp(chunk.Id, reader.Id) != 0 || !OfType(chunk, reader.Types) || (reader.When && !reader.When(load)))
+    if (strcmp(chunk.Id, reader.Id) != 0 || !OfType(chunk, reader.Types) || (reader.When && !reader.When(load)) ||
+        (reader.Fits && !reader.Fits(chunk.Data, chunk.Size)))
       continue;
     TraceChunk(report, reader.Handled);
     reader.Read(load, chunk.Data, chunk.Size);

@@ -71,6 +71,18 @@ struct SurfaceRecord {
   std::optional<Vec3> Colour;  // red, green and blue from 0 to 1, as stored
 };
 
+// A morph map of an object (a VMAP of type MORF or SPOT and dimension 3):
+// for some of its points an offset (MORF) or a position (SPOT).
+struct MorphMap {
+  std::string Name;
+  bool Absolute;  // SPOT
+  struct Entry {
+    uint32_t Point;  // of the whole object, every layer's joined in file order
+    float Value[3];
+  };
+  std::vector<Entry> Entries;
+};
+
 // What one object file gave. Points and Polygons are absent until their
 // chunk has been read; a chunk too short for one record leaves them empty.
 // The counts take every record read; the arrays keep only what a frame can
@@ -92,6 +104,9 @@ struct LoadedObject {
   std::vector<CornerUV> CornerUVs;
   bool UVChunkRead = false;
   std::vector<SurfaceRecord> Surfaces;
+  // An object's that may become the base frame: its morph maps, each chunk
+  // apart, in file order.
+  std::vector<MorphMap> MorphMaps;
 };
 
 // How the converter has objects read.

@@ -3,6 +3,8 @@
 // lwo2_surface.cpp.
 #include "lwo/lwo2.h"
 
+#include <cstring>
+
 #include "core/core.h"
 
 namespace {
@@ -91,10 +93,12 @@ TextureMap& MapNamed(Lwo2Load& lwo2, std::string_view name) {
   return lwo2.Maps[entry->second];
 }
 
-// VMAP and VMAD of type TXUV: the type, a dimension, the map's name, then
-// entries of a point (for VMAD also a polygon) and dimension values, of
-// which the first two are U and V.
-void GrabVertexMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size, bool perPolygon) {
+// A VMAP or VMAD: the type, a dimension, the map's name, then entries of a
+// point (for VMAD also a polygon) and dimension values. Calls begin with the
+// name and the dimension, then take for each entry, its point and polygon
+// counted in the whole object.
+template <class Begin, class Take>
+void ReadVertexMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size, bool perPolygon, Begin begin, Take take) {
   auto truncated = [] { FatalError("GrabVertexMap: Invalid LWO - Truncated record!\n"); };
   if (size < 6) truncated();
   const uint8_t* cursor = data + 4;
@@ -104,23 +108,58 @@ void GrabVertexMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size, bool perPo
   const uint32_t dimension = SwapWord(cursor);
   cursor += 2;
   if (!TakeString(cursor, end, name)) truncated();
-  TextureMap& map = MapNamed(lwo2, name);
+  begin(name, dimension);
   while (cursor < end) {
     uint32_t point, polygon = 0;
     if (!TakeIndex(cursor, end, point) || (perPolygon && !TakeIndex(cursor, end, polygon))) truncated();
     if (static_cast<uint64_t>(end - cursor) < 4ull * dimension) truncated();
-    const float u = dimension > 0 ? SwapFloat(cursor) : 0.0f;
-    const float v = dimension > 1 ? SwapFloat(cursor + 4) : 0.0f;
+    const uint8_t* values = cursor;
     cursor += 4 * dimension;
     if (point >= layer.PointCount) FatalError("GrabVertexMap: Invalid LWO - Point index out of range!\n");
     if (perPolygon && polygon >= layer.PolygonCount)
       FatalError("GrabVertexMap: Invalid LWO - Polygon index out of range!\n");
-    point += layer.FirstPoint;
-    if (perPolygon)
-      map.Corners.push_back({layer.FirstPolygon + polygon, point, u, v});
-    else
-      map.Values.push_back({point, u, v});
+    take(layer.FirstPoint + point, layer.FirstPolygon + polygon, values);
   }
+}
+
+// A texture map: the first two values are U and V.
+void GrabVertexMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size, bool perPolygon) {
+  TextureMap* map = nullptr;
+  uint32_t dimension = 0;
+  ReadVertexMap(
+      lwo2, data, size, perPolygon,
+      [&](std::string_view name, uint32_t d) {
+        map = &MapNamed(lwo2, name);
+        dimension = d;
+      },
+      [&](uint32_t point, uint32_t polygon, const uint8_t* values) {
+        const float u = dimension > 0 ? SwapFloat(values) : 0.0f;
+        const float v = dimension > 1 ? SwapFloat(values + 4) : 0.0f;
+        if (perPolygon)
+          map->Corners.push_back({polygon, point, u, v});
+        else
+          map->Values.push_back({point, u, v});
+      });
+}
+
+// A morph map, MORF (offsets) or SPOT (positions), of three values a point.
+void GrabMorphMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
+  std::vector<MorphMap>& maps = lwo2.Load.Object.MorphMaps;
+  ReadVertexMap(
+      lwo2, data, size, false,
+      [&](std::string_view name, uint32_t) {
+        maps.push_back({std::string(name), memcmp(data, "SPOT", 4) == 0, {}});
+      },
+      [&](uint32_t point, uint32_t, const uint8_t* values) {
+        ReserveMore(maps.back().Entries, 1, "GrabVertexMap: out of memory!\n");
+        maps.back().Entries.push_back({point, {SwapFloat(values), SwapFloat(values + 4), SwapFloat(values + 8)}});
+      });
+}
+
+// A morph map has three values a point; one too short to tell is read, and
+// refused.
+bool HasDimensionThree(const uint8_t* data, int32_t size) {
+  return size < 6 || SwapWord(data + 4) == 3;
 }
 
 void GrabPointMap(Lwo2Load& lwo2, const uint8_t* data, int32_t size) {
@@ -137,8 +176,14 @@ bool FirstObjectOfReadPolygons(const Lwo2Load& lwo2) {
   return FirstObject(lwo2) && lwo2.Current.Polygons != Layer::PolygonsSkipped;
 }
 
+// An object that may become the base frame keeps its morph maps.
+bool MayBeBaseFrame(const Lwo2Load& lwo2) {
+  return lwo2.Load.Role.MayBeBaseFrame;
+}
+
 // Points, layers and face polygons in every object; tags and texture maps
-// in the first object only.
+// in the first object only; morph maps in an object that may become the
+// base frame.
 const ChunkReader<Lwo2Load> GeometryReaders[] = {
     {"PNTS", nullptr, nullptr, true, GrabLayerPoints},
     {"LAYR", nullptr, nullptr, true, StartLayer},
@@ -148,6 +193,7 @@ const ChunkReader<Lwo2Load> GeometryReaders[] = {
     {"PTAG", "SURF", FirstObjectOfReadPolygons, true, GrabPolyTags},
     {"VMAP", "TXUV", FirstObject<Lwo2Load>, true, GrabPointMap},
     {"VMAD", "TXUV", FirstObjectOfReadPolygons, true, GrabCornerMap},
+    {"VMAP", "MORFSPOT", MayBeBaseFrame, true, GrabMorphMap, HasDimensionThree},
 };
 
 // Surfaces and images in the first object only.

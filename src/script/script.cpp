@@ -407,6 +407,86 @@ void ApplyProperty(std::string_view argument, const DirectivePlace&, ScriptSetti
   AddLine(settings.Properties, std::string(argument), "#PROPERTY");
 }
 
+// Takes the next word of #CACHE or #MORPH: up to a blank, a tab or one of
+// stops, or a text in double quotes, which must close. False when there is
+// none, or a quote does not close.
+bool TakeWord(std::string_view& text, std::string& word, const char* stops) {
+  text = TrimBlanksAndTabs(text);
+  if (text.empty()) return false;
+  if (text[0] == '"') {
+    const size_t close = text.find('"', 1);
+    if (close == std::string_view::npos) return false;
+    word = text.substr(1, close - 1);
+    text.remove_prefix(close + 1);
+    return true;
+  }
+  const size_t end = std::min(text.find_first_of(std::string(" \t") + stops), text.size());
+  word = text.substr(0, end);
+  text.remove_prefix(end);
+  return !word.empty();
+}
+
+// A cache frame number: at most 9 digits.
+std::optional<long> CacheFrame(std::string_view text) {
+  return text.size() <= 9 ? ReadWholeNumber(text, 999'999'999) : std::nullopt;
+}
+
+// "<file> [<first> <last>] [AXES=ZUP|AXES=YUP]"
+std::optional<CacheLine> ReadCacheLine(std::string_view argument) {
+  CacheLine line;
+  if (!TakeWord(argument, line.Path, "") || (!argument.empty() && !IsBlankOrTab(argument[0]))) return std::nullopt;
+  std::vector<std::string_view> words = Words(argument);
+  if (!words.empty() && (words.back() == "AXES=ZUP" || words.back() == "AXES=YUP")) {
+    line.Axes = words.back() == "AXES=ZUP" ? CacheAxes::ZUp : CacheAxes::YUp;
+    words.pop_back();
+  }
+  if (words.size() == 2) {
+    const std::optional<long> first = CacheFrame(words[0]), last = CacheFrame(words[1]);
+    if (!first || !last || *first > *last) return std::nullopt;
+    line.Range = {*first, *last};
+  } else if (!words.empty()) {
+    return std::nullopt;
+  }
+  return line;
+}
+
+bool TakesCache(std::string_view argument, std::string_view) {
+  return ReadCacheLine(argument).has_value();
+}
+
+std::optional<FrameLine> CacheFrames(std::string_view argument) {
+  return *ReadCacheLine(argument);
+}
+
+// "<name>[=<weight>] ...", each name a word or a text in quotes.
+std::optional<MorphLine> ReadMorphLine(std::string_view argument) {
+  MorphLine line{std::string(argument), {}};
+  for (std::string_view rest = argument; !TrimBlanksAndTabs(rest).empty();) {
+    std::string name;
+    if (!TakeWord(rest, name, "=")) return std::nullopt;
+    double weight = 1;
+    if (!rest.empty() && rest[0] == '=') {
+      rest.remove_prefix(1);
+      const size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+      if (!IsScriptNumber(rest.substr(0, end))) return std::nullopt;
+      weight = Value(rest.substr(0, end));
+      rest.remove_prefix(end);
+    }
+    if (!rest.empty() && !IsBlankOrTab(rest[0])) return std::nullopt;
+    line.Maps.emplace_back(std::move(name), weight);
+  }
+  if (line.Maps.empty()) return std::nullopt;
+  return line;
+}
+
+bool TakesMorph(std::string_view argument, std::string_view) {
+  return ReadMorphLine(argument).has_value();
+}
+
+std::optional<FrameLine> MorphFrames(std::string_view argument) {
+  return *ReadMorphLine(argument);
+}
+
 // Whether a line may stand where it does; the message when it may not.
 struct Placement {
   bool (*Allowed)(const DirectivePlace& place, const ScriptSettings& settings);
@@ -425,9 +505,14 @@ bool RoomForSequence(const DirectivePlace&, const ScriptSettings& settings) {
   return settings.Sequences.size() < MaxSequences;
 }
 
+bool AfterBase(const DirectivePlace& place, const ScriptSettings&) {
+  return place.BaseConverted;
+}
+
 // A directive: its keyword, matched with case right after the '#'; whether
 // it drops the blanks and tabs around its argument; where it may stand; the
-// message for an argument it does not take; and its handlers.
+// message for an argument it does not take; and its handler, which sets
+// settings or gives frames.
 struct Directive {
   const char* Keyword;
   bool Trimmed;
@@ -435,6 +520,7 @@ struct Directive {
   const char* Invalid;
   Takes Check;
   Apply Set;
+  std::optional<FrameLine> (*Frames)(std::string_view argument) = nullptr;
 };
 
 const Directive Directives[] = {
@@ -456,6 +542,10 @@ const Directive Directives[] = {
     {"SCALE", true, {BeforeObjects, "#SCALE must come before the first object!\n"}, "Invalid scale in script!\n",
      TakesScale, ApplyScale},
     {"LOD", true, {}, "Invalid LOD setting in script!\n", TakesLod, ApplyLod},
+    {"CACHE", true, {AfterBase, "#CACHE before the first converted object!\n"}, "Invalid cache in script!\n",
+     TakesCache, nullptr, CacheFrames},
+    {"MORPH", true, {AfterBase, "#MORPH before the first converted object!\n"}, "Invalid morph in script!\n",
+     TakesMorph, nullptr, MorphFrames},
 };
 
 // The directive of a '#' line, and its argument as the directive reads it.
@@ -471,7 +561,8 @@ const Directive* FindDirective(const char* line, std::string_view& argument) {
 
 }  // namespace
 
-void ApplyDirective(const char* line, const DirectivePlace& place, ScriptSettings& settings, Report& report) {
+std::optional<FrameLine> ApplyDirective(const char* line, const DirectivePlace& place, ScriptSettings& settings,
+                                        Report& report) {
   std::string_view argument;
   const Directive* directive = FindDirective(line, argument);
   if (!directive) {
@@ -480,11 +571,21 @@ void ApplyDirective(const char* line, const DirectivePlace& place, ScriptSetting
     const char first = line[0] ? line[1] : '\0';
     if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))
       report.Warn("WARNING - Unknown directive %.*s ignored!\n", static_cast<int>(strcspn(line, " \t")), line);
-    return;
+    return std::nullopt;
   }
   if (directive->Place.Allowed && !directive->Place.Allowed(place, settings)) FatalError(directive->Place.Message);
   if (!directive->Check(argument, place.Mesh)) FatalError(directive->Invalid);
+  if (directive->Frames) return directive->Frames(argument);
   directive->Set(argument, place, settings, report);
+  return std::nullopt;
+}
+
+std::string QuotedWord(std::string_view word) {
+  if (word.find_first_of(" \t=") == std::string_view::npos && (word.empty() || word[0] != '"'))
+    return std::string(word);
+  std::string quoted = "\"";
+  quoted.append(word).append("\"");
+  return quoted;
 }
 
 bool DirectiveTakes(std::string_view keyword, std::string_view argument, std::string_view mesh) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "classfile/class_file.h"
@@ -109,17 +111,45 @@ struct ScriptSettings {
 struct DirectivePlace {
   long FramesConverted;    // #ANIM opens a sequence there
   bool ObjectLineRead;     // some directives must come before the first object line
+  bool BaseConverted;      // the base object has converted: frames may be made of it
   std::string_view Mesh;   // #EXEC may not say the converter's own lines for it
 };
 
-// Applies one '#' line of the script to the settings. A bad one stops the
-// run; other '#' lines are skipped.
-void ApplyDirective(const char* line, const DirectivePlace& place, ScriptSettings& settings, Report& report);
+// The axes of a point cache: LightWave's (+Y up, left-handed), or
+// right-handed with Z or with Y up.
+enum class CacheAxes { LightWave, ZUp, YUp };
+
+// #CACHE: frames from a point cache, the whole of it or a range of its
+// frames, counted from 0, both included.
+struct CacheLine {
+  std::string Path;  // as written, without quotes
+  std::optional<std::pair<long, long>> Range;
+  CacheAxes Axes = CacheAxes::LightWave;
+};
+
+// #MORPH: a frame of the base object's points moved by morph maps, each
+// by its weight.
+struct MorphLine {
+  std::string Text;  // the argument as written
+  std::vector<std::pair<std::string, double>> Maps;
+};
+
+// A directive line that makes frames rather than settings.
+using FrameLine = std::variant<CacheLine, MorphLine>;
+
+// Applies one '#' line of the script to the settings, or returns the frames
+// it asks for. A bad one stops the run; other '#' lines are skipped.
+std::optional<FrameLine> ApplyDirective(const char* line, const DirectivePlace& place, ScriptSettings& settings,
+                                        Report& report);
 
 // The argument of a '#' line whose keyword follows the '#' directly: the
 // text after the one character that follows the keyword. Null when the line
 // is no such directive.
 const char* DirectiveArgument(const char* line, const char* keyword);
+
+// A word of #CACHE and #MORPH: written as it stands, or in double quotes
+// when it holds a blank, a tab, '=' or '"' at its start.
+std::string QuotedWord(std::string_view word);
 
 // The line "#<keyword> <argument>" and its line end, as a script holds it.
 std::string DirectiveLine(std::string_view keyword, std::string_view argument);

@@ -81,10 +81,20 @@ Lwo2Writer& Lwo2Writer::PolygonTags(const std::vector<std::pair<uint32_t, uint16
   return Chunk("PTAG", data);
 }
 
-static Bytes MapHeader(const std::string& type, const std::string& name) {
+static Bytes MapHeader(const std::string& type, const std::string& name, uint16_t dimension = 2) {
   Bytes data;
   PutId(data, type);
-  return data + Word(2) + String(name);
+  return data + Word(dimension) + String(name);
+}
+
+Lwo2Writer& Lwo2Writer::MorphMap(const std::string& name, const std::vector<MorphValue>& values,
+                                 const std::string& type, uint16_t dimension) {
+  Bytes data = MapHeader(type, name, dimension);
+  for (const MorphValue& value : values) {
+    data += Index(value.Index, wide_);
+    for (uint16_t k = 0; k < dimension; k++) PutFloat(data, k == 0 ? value.Value.X : k == 1 ? value.Value.Y : k == 2 ? value.Value.Z : 0);
+  }
+  return Chunk("VMAP", data);
 }
 
 Lwo2Writer& Lwo2Writer::VertexMap(const std::string& name, const std::vector<MapValue>& values, const std::string& type) {

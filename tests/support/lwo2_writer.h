@@ -40,6 +40,10 @@ struct CornerValue {
   uint32_t Point, Polygon;
   float U, V;
 };
+struct MorphValue {
+  uint32_t Index;  // the point's
+  Point Value;     // an offset (MORF) or a position (SPOT)
+};
 
 class Lwo2Writer {
  public:
@@ -55,6 +59,9 @@ class Lwo2Writer {
   Lwo2Writer& PolygonTags(const std::vector<std::pair<uint32_t, uint16_t>>& entries, const std::string& type = "SURF");
   Lwo2Writer& VertexMap(const std::string& name, const std::vector<MapValue>& values, const std::string& type = "TXUV");
   Lwo2Writer& CornerMap(const std::string& name, const std::vector<CornerValue>& values, const std::string& type = "TXUV");
+  // A morph map: MORF or SPOT, of three values a point unless told otherwise.
+  Lwo2Writer& MorphMap(const std::string& name, const std::vector<MorphValue>& values, const std::string& type = "MORF",
+                       uint16_t dimension = 3);
   Lwo2Writer& StillClip(uint32_t index, const std::string& file);
   Lwo2Writer& Clip(uint32_t index, const Bytes& subChunks);
   // A SURF chunk: the name, an empty source name, the sub-chunks.

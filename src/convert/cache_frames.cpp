@@ -1,0 +1,55 @@
+// Frames from a point cache: the base object's triangles with each cache
+// frame's points, read a frame at a time.
+#include "cache/cache.h"
+#include "convert/convert.h"
+
+namespace {
+
+// Hands points on in LightWave's axes: a right-handed cache with Z up gives
+// (x, z, y), one with Y up (x, y, -z).
+class AxesSink : public PointSink {
+ public:
+  AxesSink(CacheAxes axes, PointSink& next) : axes_(axes), next_(next) {}
+  void TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) override {
+    if (axes_ == CacheAxes::LightWave) return next_.TakePoints(first, points, count);
+    ObjectPoint block[PointBlockSize];
+    for (uint32_t i = 0; i < count; i++) {
+      const ObjectPoint& p = points[i];
+      block[i] = axes_ == CacheAxes::ZUp ? ObjectPoint{p.X, p.Z, p.Y} : ObjectPoint{p.X, p.Y, -p.Z};
+    }
+    next_.TakePoints(first, block, count);
+  }
+
+ private:
+  CacheAxes axes_;
+  PointSink& next_;
+};
+
+}  // namespace
+
+void CacheFrames(const CacheLine& line, const BaseObject& base, const FrameMaking& making, long nextFrame,
+                 Report& report, const std::function<void(const Frame&)>& store) {
+  const char* path = line.Path.c_str();
+  PointCache cache(line.Path);
+  const CacheLayout& layout = cache.Layout();
+  report.Trace("\n");
+  report.Trace("Cache %s - %s, %d frames of %d points\n", path, layout.Format, static_cast<int>(layout.Frames),
+               static_cast<int>(layout.Points));
+  if (layout.ExtraBlock)
+    report.Warn("    WARNING - Cache %s holds one block more than its header says - the first is left out!\n", path);
+  if (layout.Points != base.Points.size())
+    FatalError(Formatted("Cache %s holds %d points, the base object %d!\n", path, static_cast<int>(layout.Points),
+                         static_cast<int>(base.Points.size())));
+  const auto [first, last] = line.Range.value_or(std::pair<long, long>{0, static_cast<long>(layout.Frames) - 1});
+  if (static_cast<uint64_t>(last) >= layout.Frames)
+    FatalError(Formatted("Cache %s holds frames 0 to %d!\n", path, static_cast<int>(layout.Frames) - 1));
+  for (long frame = first; frame <= last; frame++) {
+    if (frame > first) report.Trace("\n");
+    printf("Converting %s frame %ld as frame %ld...\n", path, frame, nextFrame + (frame - first));
+    FrameBuilder builder(making.Scale, making.Format);
+    AxesSink axes(line.Axes, builder);
+    cache.ReadFrame(frame, axes);
+    if (builder.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
+    store(builder.Finish(layout.Points, base.Triangles));
+  }
+}
