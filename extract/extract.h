@@ -79,18 +79,38 @@ std::vector<ObjectSurface> PlanSurfaces(const Model& model, const ClassFacts& fa
 // coordinates, the surfaces' image blocks and the clips.
 std::string BuildObject(const Model& model, const std::vector<ObjectSurface>& surfaces, int frame);
 
+// Big-endian numbers, as LightWave's files hold them.
+void PutBigLong(std::string& out, uint32_t value);
+void PutBigFloat(std::string& out, float value);
+
+// A frame's vertices as points in object units and LightWave's axes: x is
+// the model's -X, y its Z and z its Y, each over 256.
+void PutFramePoints(std::string& out, const Model& model, int frame);
+
+// An MDD point cache of every frame after the first, in LightWave's axes.
+// Its first frame's time is 0, and each later one's the one before it plus
+// 1 / the rate of the sequence that holds the frame before it (30 without
+// one).
+std::string BuildCache(const Model& model, const ClassFacts& facts);
+
 // The texture coordinates written for a texture byte: the converter's
 // truncation of u × 255 and of (1 - v) × 255 gives the byte back.
 float ObjectU(uint8_t u);
 float ObjectV(uint8_t v);
 
-// The object file of a frame, "<mesh>_0000.lwo" and so on.
+// The object file of a frame, "<mesh>_0000.lwo" and so on; with a cache,
+// the one object "<mesh>.lwo" and the cache "<mesh>.mdd".
 std::string ObjectName(const std::string& mesh, int frame);
+std::string BaseObjectName(const std::string& mesh);
+std::string CacheName(const std::string& mesh);
 
 // The conversion script, <mesh>.mfs: directives, and the frames in order
-// with each sequence before its first frame. Warns when an object line
-// would be too long for the converter.
-std::string BuildScript(const std::string& mesh, const Model& model, const ClassFacts& facts, Warnings& warnings);
+// with each sequence before its first frame: an object line each, or with a
+// cache the first frame's object line and #CACHE lines, one for each run of
+// frames within a sequence. Warns when an object line would be too long for
+// the converter.
+std::string BuildScript(const std::string& mesh, const Model& model, const ClassFacts& facts, bool cache,
+                        Warnings& warnings);
 
 // The command, run in the folder, that converts it back.
 std::string ConvertBackCommand(const std::string& mesh, const VertexFormat& format);

@@ -17,14 +17,6 @@ void PutWord(std::string& out, uint16_t value) {
   out += static_cast<char>(value);
 }
 
-void PutLong(std::string& out, uint32_t value) {
-  PutWord(out, static_cast<uint16_t>(value >> 16));
-  PutWord(out, static_cast<uint16_t>(value));
-}
-
-void PutFloat(std::string& out, float value) {
-  PutLong(out, std::bit_cast<uint32_t>(value));
-}
 
 // NUL-terminated, padded to even.
 void PutString(std::string& out, std::string_view text) {
@@ -38,14 +30,14 @@ void PutIndex(std::string& out, uint32_t index) {
   if (index < 0xFF00)
     PutWord(out, static_cast<uint16_t>(index));
   else
-    PutLong(out, 0xFF000000 | index);
+    PutBigLong(out, 0xFF000000 | index);
 }
 
 // Chunks have 32-bit sizes, the sub-chunks of SURF, BLOK and CLIP 16-bit
 // ones; data is padded to even after either.
 void PutChunk(std::string& out, const char* id, const std::string& data) {
   out.append(id, 4);
-  PutLong(out, static_cast<uint32_t>(data.size()));
+  PutBigLong(out, static_cast<uint32_t>(data.size()));
   out += data;
   if (data.size() % 2) out += '\0';
 }
@@ -64,17 +56,10 @@ std::string Word(uint16_t value) {
   return out;
 }
 
-// Object x is the model's -X, y its Z and z its Y, in units of 256.
 void PutPoints(std::string& out, const Model& model, int frame) {
   std::string points;
   points.reserve(12 * model.VertexCount);
-  const MeshVertex* vertices = model.Vertices.data() + static_cast<size_t>(frame) * model.VertexCount;
-  for (int i = 0; i < model.VertexCount; i++) {
-    const MeshVertex& vertex = vertices[i];
-    PutFloat(points, -vertex.X / 256.0f);
-    PutFloat(points, vertex.Z / 256.0f);
-    PutFloat(points, vertex.Y / 256.0f);
-  }
+  PutFramePoints(points, model, frame);
   PutChunk(out, "PNTS", points);
 }
 
@@ -101,8 +86,8 @@ std::string MapHeader() {
 }
 
 void PutCoordinates(std::string& data, uint8_t u, uint8_t v) {
-  PutFloat(data, ObjectU(u));
-  PutFloat(data, ObjectV(v));
+  PutBigFloat(data, ObjectU(u));
+  PutBigFloat(data, ObjectV(v));
 }
 
 // Each point takes the coordinates of its first corner (VMAP); a corner whose
@@ -143,7 +128,7 @@ void PutClips(std::string& out, const std::vector<ObjectSurface>& surfaces) {
   for (size_t slot = 0; slot < surfaces.size(); slot++) {
     if (surfaces[slot].Texture.empty()) continue;
     std::string data;
-    PutLong(data, static_cast<uint32_t>(slot + 1));
+    PutBigLong(data, static_cast<uint32_t>(slot + 1));
     std::string file;
     PutString(file, surfaces[slot].Texture + ".pcx");
     data += SubChunk("STIL", file);
@@ -182,6 +167,26 @@ void PutSurfaces(std::string& out, const std::vector<ObjectSurface>& surfaces, b
 
 }  // namespace
 
+void PutBigLong(std::string& out, uint32_t value) {
+  PutWord(out, static_cast<uint16_t>(value >> 16));
+  PutWord(out, static_cast<uint16_t>(value));
+}
+
+void PutBigFloat(std::string& out, float value) {
+  PutBigLong(out, std::bit_cast<uint32_t>(value));
+}
+
+// Object x is the model's -X, y its Z and z its Y, in units of 256.
+void PutFramePoints(std::string& out, const Model& model, int frame) {
+  const MeshVertex* vertices = model.Vertices.data() + static_cast<size_t>(frame) * model.VertexCount;
+  for (int i = 0; i < model.VertexCount; i++) {
+    const MeshVertex& vertex = vertices[i];
+    PutBigFloat(out, -vertex.X / 256.0f);
+    PutBigFloat(out, vertex.Z / 256.0f);
+    PutBigFloat(out, vertex.Y / 256.0f);
+  }
+}
+
 float ObjectU(uint8_t u) {
   return static_cast<float>((u + 0.5) / 255);
 }
@@ -200,7 +205,7 @@ std::string BuildObject(const Model& model, const std::vector<ObjectSurface>& su
   std::string layer;
   PutWord(layer, 0);  // number
   PutWord(layer, 0);  // flags
-  for (int axis = 0; axis < 3; axis++) PutFloat(layer, 0);  // pivot
+  for (int axis = 0; axis < 3; axis++) PutBigFloat(layer, 0);  // pivot
   PutString(layer, "");
   PutChunk(chunks, "LAYR", layer);
   PutPoints(chunks, model, frame);
@@ -210,6 +215,6 @@ std::string BuildObject(const Model& model, const std::vector<ObjectSurface>& su
   if (firstFrame) PutClips(chunks, surfaces);
   PutSurfaces(chunks, surfaces, firstFrame);
   std::string form = "FORM";
-  PutLong(form, static_cast<uint32_t>(chunks.size()));
+  PutBigLong(form, static_cast<uint32_t>(chunks.size()));
   return form + chunks;
 }

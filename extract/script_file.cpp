@@ -14,10 +14,17 @@ std::string ObjectName(const std::string& mesh, int frame) {
   return mesh + number;
 }
 
+std::string BaseObjectName(const std::string& mesh) {
+  return mesh + ".lwo";
+}
+
+std::string CacheName(const std::string& mesh) {
+  return mesh + ".mdd";
+}
+
 // A line that begins with ';' or '#' would be read as a comment or a
 // directive.
-static std::string ObjectLine(const std::string& mesh, int frame) {
-  std::string name = ObjectName(mesh, frame);
+static std::string ObjectLine(const std::string& name) {
   return name[0] == ';' || name[0] == '#' ? "./" + name : name;
 }
 
@@ -27,12 +34,13 @@ static void CheckNames(const std::string& mesh, int frameCount, Warnings& warnin
     warnings.push_back("WARNING - The converter cannot take the mesh name back from the script's name " +
                        ScriptFileName(mesh) + " (it holds \".mfs\" or a control character)");
   // Frame numbers only grow, and the last line with them.
-  if (ObjectLine(mesh, frameCount - 1).size() > MaxLineLength)
+  if (ObjectLine(ObjectName(mesh, frameCount - 1)).size() > MaxLineLength)
     warnings.push_back("WARNING - With this mesh name object lines pass " + std::to_string(MaxLineLength) +
                        " characters, which the converter cannot read");
 }
 
-std::string BuildScript(const std::string& mesh, const Model& model, const ClassFacts& facts, Warnings& warnings) {
+std::string BuildScript(const std::string& mesh, const Model& model, const ClassFacts& facts, bool cache,
+                        Warnings& warnings) {
   CheckNames(mesh, model.FrameCount, warnings);
   std::string script = std::string(ScriptMagic) + "\n";
   script += "; Written by mdlfab-extract. Object paths are relative to the directory mdlfab runs in.\n";
@@ -60,10 +68,31 @@ std::string BuildScript(const std::string& mesh, const Model& model, const Class
       for (const std::string& notify : sequence.Notifies) put("NOTIFY", notify);
     }
   };
-  for (int frame = 0; frame < model.FrameCount; frame++) {
-    putSequences(frame);
-    script += ObjectLine(mesh, frame) + "\n";
+  if (!cache) {
+    for (int frame = 0; frame < model.FrameCount; frame++) {
+      putSequences(frame);
+      script += ObjectLine(ObjectName(mesh, frame)) + "\n";
+    }
+    putSequences(model.FrameCount);
+    return script;
   }
+  // Cache frame k is model frame k + 1.
+  putSequences(0);
+  script += ObjectLine(BaseObjectName(mesh)) + "\n";
+  int runStart = 1;
+  auto putRun = [&](int end) {
+    if (end > runStart)
+      script += DirectiveLine("CACHE", QuotedWord(CacheName(mesh)) + " " + std::to_string(runStart - 1) + " " +
+                                           std::to_string(end - 2));
+    runStart = end;
+  };
+  for (int frame = 1; frame < model.FrameCount; frame++) {
+    if (next < facts.Sequences.size() && facts.Sequences[next].StartFrame == frame) {
+      putRun(frame);
+      putSequences(frame);
+    }
+  }
+  putRun(model.FrameCount);
   putSequences(model.FrameCount);
   return script;
 }

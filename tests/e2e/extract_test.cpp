@@ -2,8 +2,10 @@
 // again to the same files.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <set>
 
+#include "cache_writer.h"
 #include "e2e.h"
 #include "lwo2_writer.h"
 
@@ -33,8 +35,10 @@ static std::string WithoutCollision(std::string text) {
 // back byte for byte, but for the collision size of a packed model. Returns
 // the extraction's run.
 static RunResult ExpectRoundTrip(const TempDir& dir, const std::string& mesh, const std::vector<std::string>& options,
-                                 bool sameClassFile = true) {
-  RunResult extract = RunExtract(dir.Path(), {"-o", "back", mesh});
+                                 bool sameClassFile = true, const std::vector<std::string>& extractOptions = {}) {
+  std::vector<std::string> extractArgs = extractOptions;
+  extractArgs.insert(extractArgs.end(), {"-o", "back", mesh});
+  RunResult extract = RunExtract(dir.Path(), extractArgs);
   EXPECT_EQ(extract.Status, 0) << extract.Out << extract.Err;
   EXPECT_EQ(extract.Err, "");
   RunResult back = RunMdlfab(dir / "back", With(options, mesh + ".mfs"));
@@ -65,6 +69,62 @@ TEST(Extract, BundledExampleComesBack) {
                            "To convert it back, run in back: mdlfab " +
                            (options.empty() ? "" : "-p ") + "Gem.mfs\n");
   }
+}
+
+// With --cache the first frame comes back as an object and every later one
+// in an MDD cache, which #CACHE lines read a sequence's run at a time; the
+// cache's times follow the rates of the sequences.
+TEST(Extract, CacheComesBack) {
+  for (const auto& options : BothFormats) {
+    TempDir dir;
+    ASSERT_EQ(RunProgram(MDLFAB_MAKE_EXAMPLE, dir.Path(), {"."}).Status, 0);
+    fs::copy_file(MDLFAB_EXAMPLE_SCRIPT, dir / "Gem.mfs");
+    ASSERT_EQ(RunMdlfab(dir, With(options, "Gem.mfs")).Status, 0);
+    RunResult run = ExpectRoundTrip(dir, "Gem", options, true, {"--cache"});
+    EXPECT_NE(run.Out.find("Wrote Gem.lwo, Gem.mdd and Gem.mfs in back\n"), std::string::npos) << run.Out;
+    const std::string script = ReadFile(dir / "back/Gem.mfs");
+    EXPECT_NE(script.find("#ANIM Idle\nGem.lwo\n#ANIM Spin\n#FPS 15\n#CACHE Gem.mdd 0 7\n#ANIM Pulse\n#FPS 12.5\n"
+                          "#CACHE Gem.mdd 8 13\n"),
+              std::string::npos)
+        << script;
+    // 14 frames of 8 points; the times step by 1/15 through Spin, whose
+    // last frame is model frame 8, and by 1/12.5 from there.
+    const std::string mdd = ReadFile(dir / "back/Gem.mdd");
+    ASSERT_EQ(mdd.size(), 8u + 14 * 4 + 14 * 8 * 12);
+    auto time = [&](int k) {
+      uint32_t bits = 0;
+      for (int i = 0; i < 4; i++) bits = bits << 8 | static_cast<uint8_t>(mdd[8 + 4 * k + i]);
+      return std::bit_cast<float>(bits);
+    };
+    double expected = 0;
+    for (int k = 1; k < 14; k++) {
+      expected += k <= 8 ? 1 / 15.0 : 1 / 12.5;
+      EXPECT_EQ(time(k), static_cast<float>(expected)) << k;
+    }
+  }
+  // A model made from a cache, with a sequence of no frames among them.
+  {
+    TempDir dir;
+    WriteFile(dir / "a.lwo", Tetrahedron());
+    WriteFile(dir / "c.pc2", cache::Pc2({{{1, 2, 3}, {0.5f, 0, 0}, {0, -1, 0}, {0, 0, 2}},
+                                          {{-1, 2, 3}, {0.5f, 1, 0}, {0, -1, 4}, {0, 0.25f, 2}},
+                                          {{3, 2, 1}, {0.5f, 0, 7}, {2, -1, 0}, {0, 1, 2}}}));
+    WriteFile(dir / "m.mfs", Script({"a.lwo", "#ANIM Walk", "#FPS 7", "#CACHE c.pc2 AXES=YUP", "#ANIM Gap", "#ANIM Run",
+                                     "#CACHE c.pc2 0 1"}));
+    ASSERT_EQ(RunMdlfab(dir, {"m.mfs"}).Status, 0);
+    ExpectRoundTrip(dir, "m", {}, true, {"--cache"});
+    EXPECT_NE(ReadFile(dir / "back/m.mfs").find("m.lwo\n#ANIM Walk\n#FPS 7\n#CACHE m.mdd 0 2\n#ANIM Gap\n#ANIM Run\n"
+                                               "#CACHE m.mdd 3 4\n"),
+              std::string::npos)
+        << ReadFile(dir / "back/m.mfs");
+  }
+  // A model of one frame needs no cache.
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "one.mfs", Script({"a.lwo"}));
+  ASSERT_EQ(RunMdlfab(dir, {"one.mfs"}).Status, 0);
+  RunResult run = ExpectRoundTrip(dir, "one", {}, true, {"--cache"});
+  EXPECT_NE(run.Out.find("Wrote one.lwo and one.mfs in back\n"), std::string::npos) << run.Out;
 }
 
 // Surfaces with every attribute tag, texture bytes 0 and 255, sequences of
