@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ChooseFormatByScale(model, facts);
   CheckModel(files, model, facts, warnings);
   const std::vector<ObjectSurface> surfaces = PlanSurfaces(model, facts, warnings);
-  BuildScript("m", model, facts, warnings);
+  for (bool cache : {false, true}) BuildScript(facts.Mesh, model, facts, cache, warnings);
+  BuildCache(model, facts);
   // The first frame's object and a later one's: the others differ from the
   // later one only in their vertices, and a model may have 65535 frames.
   BuildObject(model, surfaces, 0);
   BuildObject(model, surfaces, model.FrameCount - 1);
-  ConvertBackCommand("m", *model.Format);
+  ConvertBackCommand(facts.Mesh, *model.Format);
   return 0;
 }

@@ -1,12 +1,14 @@
 // Fuzzes the conversion script reader and the whole run behind it. The
 // working directory holds objects that script lines can name: a.lwo (a
-// textured base frame), b.lwo (a later frame of it) and c.lwo (another shape).
+// textured base frame), b.lwo (a later frame of it), c.lwo (another shape),
+// m.lwo (one with morph maps) and caches of a.lwo's points, c.mdd and c.pc2.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 
 #include "convert/convert.h"
+#include "cache_writer.h"
 #include "fuzz_support.h"
 
 // Script lines name objects relative to the working directory, so the
@@ -20,6 +22,10 @@ static void LayOutObjects() {
   write("a.lwo", SampleObject());
   write("b.lwo", SampleObject(2.0f));
   write("c.lwo", lwob::Writer().Points({{0, 0, 0}}).Triangles({}).Build());
+  write("m.lwo", MorphObject());
+  const std::string mdd = cache::Mdd(SampleFrames()), pc2 = cache::Pc2(SampleFrames());
+  WriteBytes("c.mdd", reinterpret_cast<const uint8_t*>(mdd.data()), mdd.size());
+  WriteBytes("c.pc2", reinterpret_cast<const uint8_t*>(pc2.data()), pc2.size());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

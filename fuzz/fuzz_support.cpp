@@ -40,6 +40,30 @@ lwob::Bytes SampleObject(float scale) {
       .Build();
 }
 
+lwob::Bytes MorphObject() {
+  return lwob::Lwo2Writer()
+      .Tags({"Body"})
+      .Layer(0)
+      .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}})
+      .Polygons({{0, 1, 2}, {0, 3, 1}})
+      .PolygonTags({{0, 0}, {1, 0}})
+      .MorphMap("Blink", {{1, {0.5f, 0.25f, 0}}, {3, {0, 0, -0.5f}}})
+      .MorphMap("Wave", {{0, {0.125f, 0, 0}}})
+      .Layer(1)
+      .Points({{2, 0, 0}, {3, 0, 0}, {2, 1, 0}})
+      .Polygons({{0, 1, 2}})
+      .PolygonTags({{0, 0}})
+      .MorphMap("Lift", {{2, {2, 1.5f, 0.75f}}}, "SPOT")
+      .MorphMap("Wave", {{1, {0, 0.25f, 0}}, {1, {0, 0.25f, 0}}})
+      .Build();
+}
+
+std::vector<std::vector<lwob::Point>> SampleFrames() {
+  std::vector<std::vector<lwob::Point>> frames;
+  for (float s : {1.0f, 1.5f, -2.0f}) frames.push_back({{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0.5f}});
+  return frames;
+}
+
 std::string PreviewInput(const std::string& data, const std::string& aniv, const std::string& classText) {
   std::string lengths;
   for (size_t length : {data.size(), aniv.size()}) {

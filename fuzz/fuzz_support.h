@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "lwo2_writer.h"
 #include "lwob_writer.h"
 #include "model/model.h"
 
@@ -25,3 +27,10 @@ void SplitPreviewInput(const uint8_t* input, size_t size, ModelBytes& files, std
 // A small textured object: a square of two triangles on two tagged surfaces,
 // with texture coordinates and images. scale moves its points.
 lwob::Bytes SampleObject(float scale = 1.0f);
+
+// An LWO2 object of two layers with morph maps: "Blink" (offsets) in the
+// first, "Lift" (positions) in the second, "Wave" in both.
+lwob::Bytes MorphObject();
+
+// The points of SampleObject in three frames, as a cache writes them.
+std::vector<std::vector<lwob::Point>> SampleFrames();

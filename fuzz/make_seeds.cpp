@@ -2,12 +2,13 @@
 // kind of damage for the object reader, typical scripts for the script reader,
 // models in both vertex formats with class files for the preview's reader,
 // the same with class files of every directive for the extractor, and
-// textures for the texture decoders.
+// textures for the texture decoders, and point caches for their reader.
 // Usage: make_seeds <object directory> <script directory> <preview directory>
-//                   <extract directory> <texture directory>
+//                   <extract directory> <texture directory> <cache directory>
 #include <string>
 #include <vector>
 
+#include "cache_writer.h"
 #include "fuzz_support.h"
 #include "image_writer.h"
 #include "lwo3_writer.h"
@@ -35,7 +36,7 @@ static std::string TetrahedronAniv(bool packed) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 6) return 2;
+  if (argc != 7) return 2;
   const std::string objects = std::string(argv[1]) + "/";
   const std::string scripts = std::string(argv[2]) + "/";
   Bytes sample = SampleObject();
@@ -179,6 +180,10 @@ int main(int argc, char** argv) {
                               .Build({}, "LWO3")},
   };
   for (const auto& [name, bytes] : objectSeeds) WriteBytes(objects + name + ".lwo", bytes.data(), bytes.size());
+  const Bytes morphs = MorphObject();
+  WriteBytes(objects + "lwo2_morphs.lwo", morphs.data(), morphs.size());
+  const Bytes damagedMorph = lwob::Lwo2Writer().Points({{0, 0, 0}}).MorphMap("Bad", {{5, {1, 1, 1}}}, "SPOT").Build();
+  WriteBytes(objects + "lwo2_morph_point_out_of_range.lwo", damagedMorph.data(), damagedMorph.size());
 
   const std::vector<std::pair<const char*, std::string>> scriptSeeds = {
       {"frames", "MDLFAB\n; comment\n#ANIM Walk\n#FPS 15\na.lwo\nb.lwo\n#ANIM Run\n#FPS 1.5e1\nb.lwo\n"},
@@ -193,6 +198,10 @@ int main(int argc, char** argv) {
        "#TEXTURE 15\tMIPS=OFF\n#EXEC MESH IMPORT MESH=mL UNMIRROR=1\n#EXEC AUDIO IMPORT FILE=a.wav\n"
        "#PROPERTY DrawScale=0.5\n#ANIM Fire\n#GROUP Attack\n#NOTIFY 0.5 PlayFiring\na.lwo\n#ANIM Idle\n"
        "#NOTIFY 1 Done\nb.lwo\n"},
+      {"cache", "MDLFAB\na.lwo\n#ANIM Flap\n#CACHE c.mdd\n#CACHE \"c.pc2\" 1 2 AXES=ZUP\nb.lwo\n#CACHE c.mdd 0 0 AXES=YUP\n"},
+      {"bad_cache", "MDLFAB\n#CACHE c.mdd\na.lwo\n#CACHE c.mdd 2 1\n#CACHE missing.mdd\n#CACHE c.pc2 0 9\n"},
+      {"morph", "MDLFAB\nm.lwo\n#ANIM Blink\n#MORPH Blink=0\n#MORPH Blink=1 \"Wave\"=-0.5\n#MORPH Lift=2.5\n"},
+      {"bad_morph", "MDLFAB\n#MORPH Blink\nm.lwo\n#MORPH \"Blink\n#MORPH Blink=x\n#MORPH None\n"},
       {"bad_import_lines",
        "MDLFAB\n#GROUP A\n#ORIGIN 1 2\n#IMPORT MESH=m\n#TEXTURE 16 A=1\n#EXEC MESHMAP NEW MESHMAP=m\n"
        "#PROPERTY Mesh=x\n#NOTIFY 2 F\n#MESHSCALE 0 1 1\na.lwo\n"},
@@ -276,5 +285,18 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, bytes] : textureSeeds)
     WriteBytes(textures + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+
+  const std::string caches = std::string(argv[6]) + "/";
+  std::string cutShort = cache::Mdd(SampleFrames());
+  cutShort.pop_back();
+  const std::vector<std::pair<const char*, std::string>> cacheSeeds = {
+      {"frames.mdd", cache::Mdd(SampleFrames())},
+      {"extra_block.mdd", cache::Mdd(SampleFrames(), true)},
+      {"frames.pc2", cache::Pc2(SampleFrames())},
+      {"version2.pc2", cache::Pc2(SampleFrames(), 2)},
+      {"cut_short.mdd", cutShort},
+  };
+  for (const auto& [name, bytes] : cacheSeeds)
+    WriteBytes(caches + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return 0;
 }

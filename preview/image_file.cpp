@@ -1,6 +1,8 @@
 // Textures in the common image formats, through the header-only stb reader.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -34,7 +36,27 @@ uint8_t TakeMarker(std::string_view bytes, size_t& at) {
 struct JpegState {
   bool Progressive = false;
   bool Defined[2][4] = {};  // Huffman tables by class (DC, AC) and number
+  std::vector<uint8_t> Components;  // the frame's, by id
+  std::vector<bool> Scanned;        // each of them, by a scan that writes all its blocks
 };
+
+// Whether every component of the frame has been scanned: stb keeps the
+// blocks of one that no scan reaches in memory it does not clear. A
+// progressive component's blocks are written whole by its first DC scan.
+bool AllScanned(const JpegState& state) {
+  return std::find(state.Scanned.begin(), state.Scanned.end(), false) == state.Scanned.end();
+}
+
+// Marks the components of the scan whose header's length is at `at`.
+void MarkScanned(std::string_view bytes, size_t at, JpegState& state) {
+  const int components = ByteAt(bytes, at + 2);
+  const size_t after = at + 3 + 2 * components;
+  if (state.Progressive && (ByteAt(bytes, after) != 0 || ByteAt(bytes, after + 2) >> 4 != 0)) return;
+  for (int i = 0; i < components; ++i) {
+    const auto found = std::find(state.Components.begin(), state.Components.end(), ByteAt(bytes, at + 3 + 2 * i));
+    if (found != state.Components.end()) state.Scanned[found - state.Components.begin()] = true;
+  }
+}
 
 // Reads the Huffman tables of a DHT segment, its length at `at`; false when
 // one holds more than 256 codes.
@@ -76,9 +98,10 @@ bool ScanTablesDefined(std::string_view bytes, size_t at, const JpegState& state
 
 // Debian's stb (2022-09) reads and writes outside its Huffman arrays when a
 // JPEG table declares more than 256 codes, or when a scan uses a table that
-// no segment defined; later releases refuse such files. This walks the
-// markers as stb does, before stb reads them, and finds both.
-bool JpegTablesSound(std::string_view bytes) {
+// no segment defined; later releases refuse such files. It also gives an
+// image of memory it never wrote for a component that no scan reaches. This
+// walks the markers as stb does, before stb reads them, and finds all three.
+bool JpegSound(std::string_view bytes) {
   size_t at = 0;
   if (TakeMarker(bytes, at) != 0xD8) return true;  // not a JPEG to stb
   JpegState state;
@@ -95,6 +118,7 @@ bool JpegTablesSound(std::string_view bytes) {
       at += 4;
     } else if (marker == 0xDA) {
       if (!ScanTablesDefined(bytes, at, state)) return false;
+      MarkScanned(bytes, at, state);
       // The coded data runs to the next marker: 0xFF, fill bytes, then a byte
       // that is neither a stuffed 0 nor a restart marker.
       at += length;
@@ -109,12 +133,19 @@ bool JpegTablesSound(std::string_view bytes) {
     } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xDB || marker == 0xDD ||
                (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) {
       if (marker == 0xC2) state.Progressive = true;
+      if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+        state.Components.clear();
+        for (int i = 0; i < ByteAt(bytes, at + 7); ++i) state.Components.push_back(ByteAt(bytes, at + 8 + 3 * i));
+        state.Scanned.assign(state.Components.size(), false);
+      }
       at += length;
+    } else if (marker == 0xD9) {
+      return AllScanned(state);
     } else {
-      return true;  // the end of the image, or a marker that stb refuses
+      return true;  // a marker that stb refuses
     }
   }
-  return true;
+  return AllScanned(state);
 }
 
 // Whether an uncompressed TGA (type 2 or 3, its header 18 bytes) holds all
@@ -122,7 +153,7 @@ bool JpegTablesSound(std::string_view bytes) {
 // stb ignores a failed read of such a file's pixel rows and returns rows it
 // never filled.
 bool TgaWhole(std::string_view bytes) {
-  if (bytes.size() < 18 || ByteAt(bytes, 1) > 1 || (ByteAt(bytes, 2) != 2 && ByteAt(bytes, 2) != 3)) return true;
+  if (ByteAt(bytes, 1) > 1 || (ByteAt(bytes, 2) != 2 && ByteAt(bytes, 2) != 3)) return true;
   auto word = [&](size_t at) { return uint64_t{ByteAt(bytes, at)} | uint64_t{ByteAt(bytes, at + 1)} << 8; };
   const uint64_t map = ByteAt(bytes, 1) ? word(5) * ((ByteAt(bytes, 7) + 7u) / 8) : 0;
   const uint64_t pixels = word(12) * word(14) * ((ByteAt(bytes, 16) + 7u) / 8);
@@ -135,7 +166,7 @@ std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem)
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
   int width = 0, height = 0, channels = 0;
-  if (!JpegTablesSound(bytes) || !stbi_info_from_memory(data, size, &width, &height, &channels)) {
+  if (!JpegSound(bytes) || !stbi_info_from_memory(data, size, &width, &height, &channels)) {
     problem = "it cannot be decoded";
     return std::nullopt;
   }

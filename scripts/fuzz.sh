@@ -9,13 +9,13 @@ seed=${3:-0}
 top=$(cd "$(dirname "$0")/.." && pwd)
 work="$build/fuzz-work"
 mkdir -p "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/seeds/extract" "$work/seeds/texture" \
-  "$work/artifacts"
+  "$work/seeds/cache" "$work/artifacts"
 "$build/fuzz/make_seeds" "$work/seeds/object" "$work/seeds/script" "$work/seeds/preview" "$work/seeds/extract" \
-  "$work/seeds/texture"
+  "$work/seeds/texture" "$work/seeds/cache"
 # A texture at the preview's limit, 4096 pixels a side, may come from a file
 # of a few bytes and takes seconds to decode under the sanitizers on a busy
 # machine; 30 s still catches a hang.
-for target in object script preview extract texture; do
+for target in object script preview extract texture cache; do
   mkdir -p "$work/corpus/$target"
   echo "fuzz_$target: $seconds s"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -timeout=30 -print_final_stats=1 \

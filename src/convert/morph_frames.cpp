@@ -6,8 +6,9 @@
 
 Frame MorphFrame(const MorphLine& line, const BaseObject& base, const FrameMaking& making, long nextFrame,
                  Report& report) {
-  for (const auto& [name, weight] : line.Maps)
-    if (std::none_of(base.MorphMaps.begin(), base.MorphMaps.end(), [&](const MorphMap& map) { return map.Name == name; }))
+  for (const auto& named : line.Maps)
+    if (std::none_of(base.MorphMaps.begin(), base.MorphMaps.end(),
+                     [&](const MorphMap& map) { return map.Name == named.first; }))
       FatalError("#MORPH names no morph map of the base object!\n");
   report.Trace("\n");
   printf("Converting morph %s as frame %ld...\n", line.Text.c_str(), nextFrame);

@@ -34,6 +34,10 @@ TEST(Image, JpegHuffmanTables) {
       {"a progressive AC scan", jpeg::ProgressiveGrey(acTable + jpeg::Scan(0, 0, 1, 63) + "\x7F"), 8},
       {"a progressive AC scan without its table", jpeg::ProgressiveGrey(jpeg::Scan(0, 0, 1, 63) + "\x7F"), 0},
       {"fill bytes, then a table cut short", std::string("\xFF\xFF\xD8\xFF\xFF\xC4\x00\x12\x12\xFF\x8E", 11), 0},
+      // Its component's blocks would be memory that stb never wrote.
+      {"no scan", Replaced(jpeg::Grey(), jpeg::Scan(0, 0) + "\x3F", ""), 0},
+      {"a progressive AC scan but no DC scan",
+       Replaced(jpeg::ProgressiveGrey(acTable + jpeg::Scan(0, 0, 1, 63) + "\x7F"), jpeg::Scan(0, 0, 0, 0) + "\x7F", ""), 0},
   };
   for (const Case& c : cases) {
     std::string problem;
@@ -68,6 +72,7 @@ TEST(Image, SidesFromTheHeader) {
       // Its header promises two rows, of which one follows.
       {"a TGA cut short", Tga(2, 2, {square[0], square[1]}), "its image data is cut short"},
       {"a TGA of 22 bytes", Tga(2, 2, {}).substr(0, 22), "its image data is cut short"},
+      {"a TGA shorter than its header", Tga(1, 2, {}).substr(0, 17), "its image data is cut short"},
       {"a BMP too wide", Bmp(4097, 1, {}), "it is larger than 4096 pixels a side"},
       {"a BMP too high, top down", Bmp(56, -2556160, {}), "it is larger than 4096 pixels a side"},
       {"a BMP of the lowest height", Bmp(1, INT_MIN, {}), "it is larger than 4096 pixels a side"},
