@@ -59,12 +59,15 @@ fuzz:
 	@cmake --build build-fuzz -j$(JOBS)
 	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_SEED)
 
-# Times conversions of two generated workloads against the floor of their
-# reads and writes, and against copying their bytes.
+# Times conversions of generated workloads, of objects and of a point cache,
+# against the floor of their reads and writes, and against copying their
+# bytes.
 bench: build
 	@$(BUILD)/make_workload $(BUILD)/bench/n1000_v8000 1000 8000
 	@$(BUILD)/make_workload $(BUILD)/bench/n200_v1000 200 1000
-	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/bench_floor $(BUILD)/mdlfab-preview $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000
+	@$(BUILD)/make_workload $(BUILD)/bench/cache_n2000_v8191 2000 8191 cache
+	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/bench_floor $(BUILD)/bench_cache_floor $(BUILD)/mdlfab-preview \
+	  $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000 $(BUILD)/bench/cache_n2000_v8191
 
 # Runs the tools on inputs made to make them run long or swell, each at two
 # sizes; fails when one grows faster than n log n or hangs.

@@ -1,12 +1,15 @@
 // Writes a benchmark workload: N object files of V points and about 2V
 // triangles (a rippling sheet), the first textured, and the scripts that
 // convert them: workload.mfs (every frame) and, when N is larger than 250,
-// first250.mfs. Deterministic. Does nothing when the workload is present.
-// Usage: make_workload <directory> <frames> <points>
+// first250.mfs. With "cache", the first object and an MDD cache of N frames
+// after it, read by workload.mfs whole and, when N is 500 or more, by
+// first500.mfs as far as its 500th frame. Deterministic. Does nothing when the workload is present.
+// Usage: make_workload <directory> <frames> <points> [cache]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +21,7 @@ static std::string FrameName(int frame) {
   return name;
 }
 
-static void WriteWorkload(const fs::path& dir, int frames, int count) {
+static void WriteWorkload(const fs::path& dir, int frames, int count, bool cache) {
   fs::create_directories(dir);
 
   // Points on a grid of columns x rows, two triangles per whole cell.
@@ -39,13 +42,41 @@ static void WriteWorkload(const fs::path& dir, int frames, int count) {
     }
   }
 
-  std::string script = "MDLFAB\n#ANIM Ripple\n#FPS 30\n";
-  for (int frame = 0; frame < frames; frame++) {
+  auto ripple = [&](int frame) {
     std::vector<lwob::Point> points(count);
     for (int i = 0; i < count; i++) {
       float x = (i % columns - columns / 2) * spacing, z = (i / columns - columns / 2) * spacing;
       points[i] = {x, 8.0f * std::sin(0.05f * x + 0.1f * frame) * std::cos(0.05f * z), z};
     }
+    return points;
+  };
+
+  std::string script = "MDLFAB\n#ANIM Ripple\n#FPS 30\n";
+  if (cache) {
+    lwob::Writer base;
+    base.Surfaces({"Skin", "Cloth_DD"}).Points(ripple(0)).Triangles(triangles).UVCV(mapping);
+    WriteFile(dir / FrameName(0), base.UVIM({"C:\\Art\\Skin.pcx", "C:\\Art\\Cloth.pcx"}).Build());
+    // A frame at a time, as a cache of gigabytes would be written: the frame
+    // count, the point count and the times, then the frames, big-endian.
+    std::ofstream mdd(dir / "workload.mdd", std::ios::binary);
+    lwob::Bytes block;
+    lwob::PutLong(block, static_cast<uint32_t>(frames));
+    lwob::PutLong(block, static_cast<uint32_t>(count));
+    for (int frame = 0; frame < frames; frame++) lwob::PutFloat(block, frame / 30.0f);
+    for (int frame = 1; frame <= frames; frame++) {
+      for (const lwob::Point& p : ripple(frame))
+        for (float v : {p.X, p.Y, p.Z}) lwob::PutFloat(block, v);
+      mdd.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
+    if (!mdd) throw std::runtime_error("cannot write " + (dir / "workload.mdd").string());
+    mdd.close();
+    if (frames >= 500) WriteFile(dir / "first500.mfs", script + FrameName(0) + "\n#CACHE workload.mdd 0 498\n");
+    WriteFile(dir / "workload.mfs", script + FrameName(0) + "\n#CACHE workload.mdd\n");
+    return;
+  }
+  for (int frame = 0; frame < frames; frame++) {
+    const std::vector<lwob::Point> points = ripple(frame);
     lwob::Writer object;
     if (frame == 0) object.Surfaces({"Skin", "Cloth_DD"});
     object.Points(points).Triangles(triangles);
@@ -59,8 +90,9 @@ static void WriteWorkload(const fs::path& dir, int frames, int count) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: make_workload <directory> <frames> <points>\n");
+  const bool cache = argc == 5 && std::string(argv[4]) == "cache";
+  if (argc != 4 && !cache) {
+    fprintf(stderr, "usage: make_workload <directory> <frames> <points> [cache]\n");
     return 2;
   }
   const fs::path dir = argv[1];
@@ -71,7 +103,7 @@ int main(int argc, char** argv) {
   }
   if (fs::exists(dir / "workload.mfs")) return 0;
   try {
-    WriteWorkload(dir, frames, count);
+    WriteWorkload(dir, frames, count, cache);
   } catch (const std::exception& e) {
     fprintf(stderr, "make_workload: %s\n", e.what());
     return 1;

@@ -10,8 +10,8 @@ namespace {
 // Looks at every point handed on, as a frame's conversion does.
 class Sum : public PointSink {
  public:
-  void TakePoints(uint64_t, const ObjectPoint* points, uint32_t count) override {
-    for (uint32_t i = 0; i < count; i++) total_ += points[i].X + points[i].Y + points[i].Z;
+  void TakePoints(uint64_t, const float* x, const float* y, const float* z, uint32_t count) override {
+    for (uint32_t i = 0; i < count; i++) total_ += x[i] + y[i] + z[i];
   }
 
  private:

@@ -30,7 +30,7 @@ std::optional<CacheLayout> Pc2Layout(const uint8_t* header, size_t size, uint64_
 std::optional<CacheLayout> MddLayout(const uint8_t* header, size_t size, uint64_t length);
 
 // An open point cache. Opening one that is not there, no regular file,
-// cannot be read, or is damaged, stops the run.
+// cannot be read, or is damaged, stops the run. A frame is held at a time.
 class PointCache {
  public:
   explicit PointCache(const std::string& path);
@@ -47,5 +47,6 @@ class PointCache {
   std::string path_;
   FILE* file_ = nullptr;
   CacheLayout layout_;
-  std::vector<uint8_t> bytes_;  // a frame's
+  std::vector<uint8_t> bytes_;  // the frame being handed on
+  uint64_t position_ = 0;       // in the file, so that reading on needs no seek
 };

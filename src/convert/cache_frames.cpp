@@ -10,15 +10,14 @@ namespace {
 class AxesSink : public PointSink {
  public:
   AxesSink(CacheAxes axes, PointSink& next) : axes_(axes), next_(next) {}
-  void TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) override {
-    if (axes_ == CacheAxes::LightWave) return next_.TakePoints(first, points, count);
-    ObjectPoint block[PointBlockSize];
-    for (uint32_t i = 0; i < count; i++) {
-      const ObjectPoint& p = points[i];
-      block[i] = axes_ == CacheAxes::ZUp ? ObjectPoint{p.X, p.Z, p.Y} : ObjectPoint{p.X, p.Y, -p.Z};
-    }
-    next_.TakePoints(first, block, count);
+  void TakePoints(uint64_t first, const float* x, const float* y, const float* z, uint32_t count) override {
+    if (axes_ == CacheAxes::ZUp) return next_.TakePoints(first, x, z, y, count);
+    if (axes_ == CacheAxes::LightWave) return next_.TakePoints(first, x, y, z, count);
+    float negated[PointBlockSize];
+    for (uint32_t i = 0; i < count; i++) negated[i] = -z[i];
+    next_.TakePoints(first, x, y, negated, count);
   }
+  void Expect(uint64_t total) override { next_.Expect(total); }
 
  private:
   CacheAxes axes_;
@@ -43,13 +42,17 @@ void CacheFrames(const CacheLine& line, const BaseObject& base, const FrameMakin
   const auto [first, last] = line.Range.value_or(std::pair<long, long>{0, static_cast<long>(layout.Frames) - 1});
   if (static_cast<uint64_t>(last) >= layout.Frames)
     FatalError(Formatted("Cache %s holds frames 0 to %d!\n", path, static_cast<int>(layout.Frames) - 1));
+  // One builder, whose room serves every frame.
+  FrameBuilder builder(making.Scale, making.Format);
+  AxesSink axes(line.Axes, builder);
   for (long frame = first; frame <= last; frame++) {
     if (frame > first) report.Trace("\n");
     printf("Converting %s frame %ld as frame %ld...\n", path, frame, nextFrame + (frame - first));
-    FrameBuilder builder(making.Scale, making.Format);
-    AxesSink axes(line.Axes, builder);
     cache.ReadFrame(frame, axes);
-    if (builder.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
-    store(builder.Finish(layout.Points, base.Triangles));
+    const bool overflowed = builder.Overflowed();
+    Frame made = builder.Finish(layout.Points, base.Triangles);
+    if (overflowed) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
+    store(made);
+    builder.Recycle(std::move(made));
   }
 }

@@ -66,12 +66,15 @@ struct Frame {
 class FrameBuilder : public PointSink {
  public:
   FrameBuilder(double scale, const VertexFormat& format) : scale_(scale), format_(format) {}
-  void TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) override;
+  void TakePoints(uint64_t first, const float* x, const float* y, const float* z, uint32_t count) override;
+  void Expect(uint64_t total) override;
   // Whether a point lay beyond ±128 units once scaled, which the vertices
   // cannot hold.
   bool Overflowed() const { return overflowed_; }
   // The frame of the points taken, of numPolys triangles.
   Frame Finish(uint64_t numPoints, uint32_t numPolys);
+  // Takes a frame made before back, so that its room serves the next.
+  void Recycle(Frame&& used) { frame_.Vertices = std::move(used.Vertices); }
 
  private:
   double scale_;

@@ -37,97 +37,138 @@ FormatTexts TextsOf(const VertexFormat& format) {
 namespace {
 
 // Output X is the object's X negated, output Y its Z, output Z its Y.
-MeshVertex ToVertex(const ObjectPoint& point, double scale) {
-  return {ToVertexCoordinate(point.X, scale, -256), ToVertexCoordinate(point.Z, scale, 256),
-          ToVertexCoordinate(point.Y, scale, 256)};
-}
+constexpr int Factors[3] = {-256, 256, 256};
 
-inline void Widen(ModelBounds& b, const MeshVertex& v) {
-  b.MinX = std::min<int32_t>(b.MinX, v.X);
-  b.MaxX = std::max<int32_t>(b.MaxX, v.X);
-  b.MinY = std::min<int32_t>(b.MinY, v.Y);
-  b.MaxY = std::max<int32_t>(b.MaxY, v.Y);
-  b.MinZ = std::min<int32_t>(b.MinZ, v.Z);
-  b.MaxZ = std::max<int32_t>(b.MaxZ, v.Z);
-}
+// A block's axes in the order of the output's: X, Z and Y of the object.
+struct OutputAxes {
+  const float* Axis[3];
+};
 
 // Whether a point has a coordinate beyond ±128 units once scaled, by the
 // product that the conversion takes; one that is no number never has.
-// Without #SCALE the product is the coordinate itself, whose magnitude is
-// tested on its bits: above 128 from 0x43000001 up to infinity, 0x7F800000,
-// above which lie the values that are no number.
-template <bool Scaled>
-bool AnyOverflows(const ObjectPoint* points, uint32_t count, double scale) {
+bool AnyOverflows(const OutputAxes& in, uint32_t count, double scale) {
   // Ints, so that the tests are or'ed without branches.
-  auto overflows = [=](float c) -> int {
-    if constexpr (Scaled) return std::fabs(c * scale) > 128.0;
-    return (std::bit_cast<uint32_t>(c) & 0x7FFFFFFF) - 0x43000001u < 0x7F800000u - 0x43000000u;
-  };
   int any = 0;
-  for (uint32_t i = 0; i < count; i++) any |= overflows(points[i].X) | overflows(points[i].Y) | overflows(points[i].Z);
+  for (const float* axis : in.Axis)
+    for (uint32_t i = 0; i < count; i++) any |= std::fabs(axis[i] * scale) > 128.0;
   return any;
 }
 
-// Without #SCALE, the common case, c × 256 in single precision is the double
-// product exactly, as multiplying by a power of two rounds nothing. When
-// |c| < 2^23 the product lies below 2^31, where its 32-bit truncation has the
-// same low 16 bits as the 64-bit one. So a block of such points is converted
-// in single precision and 32 bits; false, and the block is left to the exact
-// way, when a coordinate is not below 2^23 or is no number.
-bool ConvertSmallPoints(const ObjectPoint* points, uint32_t count, MeshVertex* vertices, ModelBounds& bounds) {
-  // Ints, so that the tests are and'ed without branches; one that is no
-  // number fails them.
-  auto within = [](float c) -> int { return std::fabs(c) < 0x1p23f; };
-  int small = 1;
-  for (uint32_t i = 0; i < count; i++) small &= within(points[i].X) & within(points[i].Y) & within(points[i].Z);
-  if (!small) return false;
-  auto coordinate = [](float c, float factor) { return static_cast<int16_t>(static_cast<int32_t>(c * factor)); };
-  for (uint32_t i = 0; i < count; i++) {
-    const ObjectPoint& p = points[i];
-    vertices[i] = {coordinate(p.X, -256.0f), coordinate(p.Z, 256.0f), coordinate(p.Y, 256.0f)};
-    Widen(bounds, vertices[i]);
+// Without #SCALE, the common case, a block of points is converted in plain
+// loops over each axis, which the compiler turns into vector instructions.
+// A coordinate's magnitude is tested on its bits: above 128 from 0x43000001
+// up to infinity, 0x7F800000, above which lie the values that are no number.
+// c × 256 in single precision is the double product exactly, as multiplying
+// by a power of two rounds nothing; when |c| < 2^23 (bits below 0x4B000000)
+// the product lies below 2^31, where its 32-bit truncation has the same low
+// 16 bits as the 64-bit one. Returns false, and the block is left to the
+// exact way, when a coordinate is not below 2^23 or is no number; such a
+// block is not converted here.
+bool ConvertUnscaled(const OutputAxes& in, uint32_t count, int16_t (&out)[3][PointBlockSize], ModelBounds& bounds,
+                     bool& overflows) {
+  // Ints, so that the tests are or'ed without branches.
+  uint32_t over = 0, large = 0;
+  for (const float* axis : in.Axis)
+    for (uint32_t i = 0; i < count; i++) {
+      const uint32_t bits = std::bit_cast<uint32_t>(axis[i]) & 0x7FFFFFFF;
+      over |= bits - 0x43000001u < 0x7F800000u - 0x43000000u;
+      large |= bits >= 0x4B000000u;
+    }
+  overflows = over;
+  if (large || count == 0) return !large;
+  int32_t low[3], high[3];
+  for (int k = 0; k < 3; k++) {
+    int32_t truncated[PointBlockSize];
+    const float factor = static_cast<float>(Factors[k]);
+    for (uint32_t i = 0; i < count; i++) truncated[i] = static_cast<int32_t>(in.Axis[k][i] * factor);
+    int16_t lowest = INT16_MAX, highest = INT16_MIN;
+    for (uint32_t i = 0; i < count; i++) {
+      const int16_t v = static_cast<int16_t>(truncated[i]);
+      out[k][i] = v;
+      lowest = std::min(lowest, v);
+      highest = std::max(highest, v);
+    }
+    low[k] = lowest;
+    high[k] = highest;
   }
+  bounds = {std::min(bounds.MinX, low[0]), std::min(bounds.MinY, low[1]), std::min(bounds.MinZ, low[2]),
+            std::max(bounds.MaxX, high[0]), std::max(bounds.MaxY, high[1]), std::max(bounds.MaxZ, high[2])};
   return true;
+}
+
+// The exact way: each product in double precision.
+void ConvertExactly(const OutputAxes& in, uint32_t count, double scale, int16_t (&out)[3][PointBlockSize],
+                    ModelBounds& bounds) {
+  int32_t* low[3] = {&bounds.MinX, &bounds.MinY, &bounds.MinZ};
+  int32_t* high[3] = {&bounds.MaxX, &bounds.MaxY, &bounds.MaxZ};
+  for (int k = 0; k < 3; k++)
+    for (uint32_t i = 0; i < count; i++) {
+      out[k][i] = ToVertexCoordinate(in.Axis[k][i], scale, Factors[k]);
+      *low[k] = std::min<int32_t>(*low[k], out[k][i]);
+      *high[k] = std::max<int32_t>(*high[k], out[k][i]);
+    }
 }
 
 }  // namespace
 
-void FrameBuilder::TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) {
+void FrameBuilder::TakePoints(uint64_t first, const float* x, const float* y, const float* z, uint32_t count) {
   std::vector<uint8_t>& records = frame_.Vertices;
   if (first == 0) {
     records.clear();
     frame_.Bounds = NoBounds;
   }
-  overflowed_ |= scale_ == 1.0 ? AnyOverflows<false>(points, count, scale_) : AnyOverflows<true>(points, count, scale_);
-  // Past the limit the frame is refused, so its points are not kept.
+  // Past the limit the frame is refused, so its points are not kept, but
+  // they are looked at for the overflow warning.
   const uint64_t limit = format_.MaxVertices;
   const uint32_t kept = first < limit ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - first)) : 0;
+  const OutputAxes in = {{x, z, y}};
+  int16_t out[3][PointBlockSize];
+  bool overflows = false;
+  ModelBounds bounds = frame_.Bounds;
+  if (scale_ != 1.0 || !ConvertUnscaled(in, count, out, bounds, overflows)) {
+    overflows = AnyOverflows(in, count, scale_);
+    ConvertExactly(in, count, scale_, out, bounds);
+  }
+  overflowed_ |= overflows;
+  if (kept == 0) return;
+  // Only the kept points widen the bounds, which are of no use otherwise.
+  frame_.Bounds = bounds;
+  MeshVertex block[PointBlockSize];
+  for (uint32_t i = 0; i < kept; i++) block[i] = {out[0][i], out[1][i], out[2][i]};
   const size_t end = records.size();
   ReserveMore(records, kept * format_.RecordSize, "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
   records.resize(end + kept * format_.RecordSize);
-  MeshVertex block[PointBlockSize];
-  if (scale_ != 1.0 || !ConvertSmallPoints(points, kept, block, frame_.Bounds)) {
-    for (uint32_t i = 0; i < kept; i++) {
-      block[i] = ToVertex(points[i], scale_);
-      Widen(frame_.Bounds, block[i]);
-    }
-  }
   format_.Encode(block, kept, records.data() + end);
+}
+
+void FrameBuilder::Expect(uint64_t total) {
+  const uint64_t kept = std::min<uint64_t>(total, format_.MaxVertices);
+  if (kept * format_.RecordSize > frame_.Vertices.size())
+    ReserveMore(frame_.Vertices, kept * format_.RecordSize - frame_.Vertices.size(),
+                "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
 }
 
 Frame FrameBuilder::Finish(uint64_t numPoints, uint32_t numPolys) {
   frame_.NumVertices = static_cast<uint32_t>(numPoints);
   frame_.NumPolys = numPolys;
+  overflowed_ = false;
   return std::move(frame_);
 }
 
 Frame MakeFrame(const ObjectPoint* points, size_t count, double scale, const VertexFormat& format, uint32_t numPolys,
                 Report& report) {
   FrameBuilder builder(scale, format);
+  builder.Expect(count);
+  float axes[3][PointBlockSize];
   size_t start = 0;
   do {
     const uint32_t block = static_cast<uint32_t>(std::min<size_t>(PointBlockSize, count - start));
-    builder.TakePoints(start, points + start, block);
+    for (uint32_t i = 0; i < block; i++) {
+      axes[0][i] = points[start + i].X;
+      axes[1][i] = points[start + i].Y;
+      axes[2][i] = points[start + i].Z;
+    }
+    builder.TakePoints(start, axes[0], axes[1], axes[2], block);
     start += PointBlockSize;
   } while (start < count);
   if (builder.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // beside its target, removed unless it is renamed onto it.
 class OutputFile {
  public:
-  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  explicit OutputFile(std::string path);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -104,7 +105,13 @@ class OutputFile {
   // Makes the scratch file; false when a file of the name cannot be written
   // or the scratch file cannot be made.
   bool Open();
-  FILE* Stream() const { return stream_; }
+  // The scratch file, for writes of the caller's own, once Append's have
+  // all reached it.
+  FILE* Stream();
+  // Writes a copy of bytes after those written before, on a thread of its
+  // own, so that the caller goes on meanwhile; a few such pieces wait at the
+  // most. False once a write has failed.
+  bool Append(const uint8_t* bytes, size_t size);
   // Flushes and closes the scratch file; true only when that succeeds and
   // written (the writes before) is true. Otherwise the scratch file is
   // removed.
@@ -114,9 +121,13 @@ class OutputFile {
   bool Replace();
 
  private:
+  class Writer;
   void Discard();
+  // Waits for the Append's; false when one failed.
+  bool Drain();
   std::string path_, scratch_;
   FILE* stream_ = nullptr;
+  std::unique_ptr<Writer> writer_;
 };
 
 // Writes a file whole or not at all: write fills a scratch file beside path,

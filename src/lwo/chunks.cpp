@@ -10,9 +10,9 @@
 // A point record of a PNTS chunk: X, Y and Z, big-endian 32-bit floats.
 constexpr int PointRecordSize = 12;
 
-static void DecodePoints(const uint8_t* records, uint32_t count, ObjectPoint* points) {
+static void DecodePoints(const uint8_t* records, uint32_t count, float (&axes)[3][PointBlockSize]) {
   for (uint32_t i = 0; i < count; i++, records += PointRecordSize)
-    points[i] = {SwapFloat(records), SwapFloat(records + 4), SwapFloat(records + 8)};
+    for (int k = 0; k < 3; k++) axes[k][i] = SwapFloat(records + 4 * k);
 }
 
 void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
@@ -26,13 +26,14 @@ void AppendPoints(ObjectLoad& load, const uint8_t* data, int32_t size) {
   ReserveMore(points, kept, "GrabPoints: out of memory!\n");
   // The sink hears of every chunk, an empty one too, which may begin the
   // points anew.
-  ObjectPoint block[PointBlockSize];
+  if (load.Sink) load.Sink->Expect(object.PointCount + count);
+  float axes[3][PointBlockSize];
   uint32_t start = 0;
   do {
     const uint32_t size = std::min(PointBlockSize, count - start);
-    DecodePoints(data + start * PointRecordSize, size, block);
-    points.insert(points.end(), block, block + (start < kept ? std::min(size, kept - start) : 0));
-    if (load.Sink) load.Sink->TakePoints(object.PointCount + start, block, size);
+    DecodePoints(data + start * PointRecordSize, size, axes);
+    for (uint32_t i = 0; start + i < kept && i < size; i++) points.push_back({axes[0][i], axes[1][i], axes[2][i]});
+    if (load.Sink) load.Sink->TakePoints(object.PointCount + start, axes[0], axes[1], axes[2], size);
     start += PointBlockSize;
   } while (start < count);
   object.PointCount += count;

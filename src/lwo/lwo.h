@@ -133,13 +133,17 @@ constexpr uint32_t PointBlockSize = 256;
 
 // Where an object's points go as its PNTS chunks are read, decoded a block
 // at a time, so that each point passes through the cache once on its way to
-// the frame's vertices.
+// the frame's vertices. A block comes axis by axis, in arrays of its own,
+// which the loops that work on them can take in vector instructions.
 class PointSink {
  public:
-  // count points of the object, at most PointBlockSize, from first on; a
-  // first of 0 begins them anew (a first chunk, or one that replaces the
-  // others).
-  virtual void TakePoints(uint64_t first, const ObjectPoint* points, uint32_t count) = 0;
+  // count points of the object, at most PointBlockSize, from first on, their
+  // X, Y and Z in x, y and z; a first of 0 begins them anew (a first chunk,
+  // or one that replaces the others).
+  virtual void TakePoints(uint64_t first, const float* x, const float* y, const float* z, uint32_t count) = 0;
+  // Told before a run of blocks: the points there will be when they have
+  // come, so that their room is made once.
+  virtual void Expect(uint64_t total) { (void)total; }
 
  protected:
   ~PointSink() = default;

@@ -28,8 +28,9 @@ int WriteAnivFile(OutputFile& file, const AnivHeader& header, const std::vector<
   return 0;
 }
 
+// On the file's own thread, so that the next frame converts meanwhile.
 int AppendAnivFrame(OutputFile& file, const std::vector<uint8_t>& vertices) {
-  if (file.Stream() && WriteBytes(file.Stream(), vertices.data(), vertices.size())) return 1;
+  if (file.Append(vertices.data(), vertices.size())) return 1;
   file.Close(false);
   return 0;
 }
