@@ -22,7 +22,8 @@ for group in "$@"; do
       need libpng-dev test -f /usr/include/png.h
       need assimp-utils command -v assimp
       need openscenegraph command -v osgconv
-      need chromium command -v chromium ;;
+      need chromium command -v chromium
+      need blender command -v blender ;;
     windows)
       need g++-mingw-w64-x86-64 command -v x86_64-w64-mingw32-g++-posix
       need wine command -v wineboot

@@ -11,10 +11,6 @@
 
 using lwob::Writer;
 
-static RunResult RunExtract(const fs::path& dir, const std::vector<std::string>& args) {
-  return RunTool(MDLFAB_EXTRACT_PATH, "mdlfab-extract.exe", dir, args);
-}
-
 static std::vector<std::string> With(std::vector<std::string> options, const std::string& last) {
   options.push_back(last);
   return options;

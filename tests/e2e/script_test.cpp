@@ -163,7 +163,9 @@ TEST(Script, SlipsAreWarnedOf) {
     // A tetrahedron off centre and without texture gives two warnings of its own.
     const int count = 2 + (c.Warnings.empty() ? 0 : 1);
     EXPECT_TRUE(run.Out.ends_with("\n" + std::to_string(count) + " WARNINGS!\n")) << c.Lines.back();
-    if (c.Warnings == noRate) EXPECT_EQ(ReadFile(dir / "s.uc").find("RATE="), std::string::npos);
+    if (c.Warnings == noRate) {
+      EXPECT_EQ(ReadFile(dir / "s.uc").find("RATE="), std::string::npos);
+    }
   }
 }
 

@@ -109,6 +109,10 @@ inline RunResult RunMdlfab(const TempDir& dir, const std::vector<std::string>& a
   return RunMdlfab(dir.Path(), args, input);
 }
 
+inline RunResult RunExtract(const fs::path& dir, const std::vector<std::string>& args) {
+  return RunTool(MDLFAB_EXTRACT_PATH, "mdlfab-extract.exe", dir, args);
+}
+
 // The names in a directory, sorted: what a run left there, scratch files
 // included.
 inline std::vector<std::string> FilesIn(const fs::path& dir) {
