@@ -130,19 +130,19 @@ TEST(Page, FragmentGivesTheStartingState) {
   };
   const Case cases[] = {
       {"m_view.html", "", "0", "All", "three-quarter", "0", "0", "1", "", "Frame 0 of 6 (model frame 0)"},
-      {"side.html", "", "0", "All", "side", "0", "1", "1", ""},
-      {"m_view.html", "seq=Walk", "2", "Walk", "three-quarter", "0", "0", "1", ""},
+      {"side.html", "", "0", "All", "side", "0", "1", "1", "", ""},
+      {"m_view.html", "seq=Walk", "2", "Walk", "three-quarter", "0", "0", "1", "", ""},
       {"m_view.html", "seq=Walk&frame=1", "3", "Walk", "three-quarter", "0", "0", "1", "",
        "Frame 1 of 2 (model frame 3)"},
-      {"m_view.html", "frame=1&seq=Walk", "3", "Walk", "three-quarter", "0", "0", "1", ""},
+      {"m_view.html", "frame=1&seq=Walk", "3", "Walk", "three-quarter", "0", "0", "1", "", ""},
       {"m_view.html", "seq=Walk&frame=5", "2", "Walk", "three-quarter", "0", "0", "1",
-       "Left at the default: frame=5 is not a frame of Walk, 0 to 1."},
+       "Left at the default: frame=5 is not a frame of Walk, 0 to 1.", ""},
       {"m_view.html", "seq=Gap", "5", "Gap", "three-quarter", "0", "0", "1", "", "Frame 0 of 0 (model frame 5)"},
-      {"m_view.html", "seq=Run+Fast", "5", "Run Fast", "three-quarter", "0", "0", "1", ""},
-      {"m_view.html", "seq=Still&view=top&wire=1&tex=0", "0", "Still", "top", "0", "1", "0", ""},
+      {"m_view.html", "seq=Run+Fast", "5", "Run Fast", "three-quarter", "0", "0", "1", "", ""},
+      {"m_view.html", "seq=Still&view=top&wire=1&tex=0", "0", "Still", "top", "0", "1", "0", "", ""},
       {"side.html", "frame=6&view=back&play=2&seq=Jump&wire=0&zoom=2", "0", "All", "side", "0", "0", "1",
        "Left at the default: frame=6 is not a frame of All, 0 to 5; view=back is not front, side, top or "
-       "three-quarter; play=2 is not 0 or 1; seq=Jump names no sequence; zoom is no setting of the page."},
+       "three-quarter; play=2 is not 0 or 1; seq=Jump names no sequence; zoom is no setting of the page.", ""},
   };
   for (const Case& c : cases) {
     PageLoad load = LoadPage(dir / c.Page, c.Fragment);
@@ -155,7 +155,9 @@ TEST(Page, FragmentGivesTheStartingState) {
     EXPECT_EQ(DataAttribute(load.Body, "wire"), c.Wire) << what;
     EXPECT_EQ(DataAttribute(load.Body, "tex"), c.Tex) << what;
     EXPECT_EQ(Note(load), c.Note) << what;
-    if (!c.Label.empty()) EXPECT_EQ(Text(load, "<span id=\"frame-number\">"), c.Label) << what;
+    if (!c.Label.empty()) {
+      EXPECT_EQ(Text(load, "<span id=\"frame-number\">"), c.Label) << what;
+    }
   }
   // Playing a sequence from a frame outside it starts at its first frame.
   PageLoad playing = LoadPage(dir / "m_view.html", "seq=Walk&frame=0&play=1");
