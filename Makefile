@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_SEED ?= 0
 PREFIX ?= /usr/local
+REALDATA ?= ../shared/realdata
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all build programs windows demo test fuzz bench stress install dist clean
@@ -61,13 +62,17 @@ fuzz:
 
 # Times conversions of generated workloads, of objects and of a point cache,
 # against the floor of their reads and writes, and against copying their
-# bytes.
+# bytes; then the skins made of the shared real images, against ImageMagick
+# and pngquant.
 bench: build
+	@scripts/deps.sh bench
 	@$(BUILD)/make_workload $(BUILD)/bench/n1000_v8000 1000 8000
 	@$(BUILD)/make_workload $(BUILD)/bench/n200_v1000 200 1000
 	@$(BUILD)/make_workload $(BUILD)/bench/cache_n2000_v8191 2000 8191 cache
 	@$(BUILD)/bench_conversion $(BUILD)/mdlfab $(BUILD)/bench_floor $(BUILD)/bench_cache_floor $(BUILD)/mdlfab-preview \
 	  $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000 $(BUILD)/bench/cache_n2000_v8191
+	@if [ -d $(REALDATA) ]; then $(BUILD)/bench_skins $(REALDATA)/lwo3/Images/general/UV_Grid.jpg \
+	  $(REALDATA)/lwo2/boxuv.png $(REALDATA)/lwo2/uvtest.png; else echo "The skins are not measured: $(REALDATA) is not here"; fi
 
 # Runs the tools on inputs made to make them run long or swell, each at two
 # sizes; fails when one grows faster than n log n or hangs.

@@ -1,6 +1,7 @@
 // Fuzzes the object reader and frame conversion: each input is one object
 // file, loaded as a base frame and then again as a later frame, once as
-// triangles and once with polygons split (-t).
+// triangles and once with polygons split (-t) and plain colours painted
+// into a colour skin.
 #include <cstdint>
 
 #include "convert/convert.h"
@@ -12,13 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteBytes(path, data, size);
   for (bool split : {false, true}) {
     const Settings settings = {&HighPrecisionVertices, split};
+    const std::optional<std::string> colourSkin = split ? std::optional<std::string>("Paint") : std::nullopt;
     Report report(true);
     ObjectFiles files;
     std::optional<SurfaceTable> surfaces;
     bool baseFrame = true;
     try {
       for (int object = 0; object < 2; object++) {
-        const ObjectReading reading = {settings, 1.0, object == 0, baseFrame, surfaces ? &*surfaces : nullptr};
+        const ObjectReading reading = {settings, 1.0, object == 0, baseFrame, surfaces ? &*surfaces : nullptr,
+                                       colourSkin};
         LoadedFrame loaded = UnrealLoadLWO(files, path.c_str(), reading, report);
         if (loaded.Surfaces) surfaces = std::move(loaded.Surfaces);
         baseFrame = baseFrame && !loaded.Frame;

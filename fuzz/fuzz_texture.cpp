@@ -1,6 +1,7 @@
-// Fuzzes the texture decoders, which read files from anywhere: our PCX
+// Fuzzes the image reader, which reads files from anywhere: our PCX
 // decoder and the reader of the other image formats each give a texture or
-// a reason, never a crash, and every texel inside the texture. Each input is
+// a reason, never a crash, and every texel inside the texture. A small
+// texture is made a skin, which must read back at its size. Each input is
 // decoded twice, every allocation filled with another byte each time, and
 // both must give the same: a texel read from memory that was never written
 // would differ, which the sanitizers do not see.
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "preview.h"
+#include "image/image.h"
 
 static uint8_t Fill = 0;
 
@@ -33,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::optional<Texture> texture = decode(bytes, problem);
       if (texture && texture->Texels.size() != static_cast<size_t>(texture->Width) * texture->Height * 4) abort();
       if (!texture && problem.empty()) abort();
+      if (texture && fill == 0x00 && texture->Width <= 64 && texture->Height <= 64) {
+        const Texture skin = ResampleForSkin(*texture);
+        std::string skinProblem;
+        const std::optional<Texture> back = DecodePcx(EncodePcx(Quantize(skin, size % 2 == 1)), skinProblem);
+        if (!back || back->Width != skin.Width || back->Height != skin.Height) abort();
+      }
       if (fill == 0x00) {
         first = std::move(texture);
         firstProblem = problem;

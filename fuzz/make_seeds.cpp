@@ -180,6 +180,19 @@ int main(int argc, char** argv) {
                               .Build({}, "LWO3")},
   };
   for (const auto& [name, bytes] : objectSeeds) WriteBytes(objects + name + ".lwo", bytes.data(), bytes.size());
+  // More surfaces than slots: plain colours and images, some shared.
+  Writer many;
+  std::vector<std::string> names, images;
+  std::vector<lwob::Triangle> triangles;
+  for (int i = 0; i < 20; i++) {
+    names.push_back("S" + std::to_string(i) + (i % 3 ? "" : "_DD"));
+    images.push_back(i % 4 ? "NULL" : "Images\\Wood.png");
+    triangles.push_back({0, 1, 2, static_cast<int16_t>(i + 1)});
+  }
+  many.Surfaces(names).Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangles(triangles).UVCV({{0, {0, 1, 0}, {0, 0, 1}}}).UVIM(images);
+  for (int i = 0; i < 20; i += 2) many.Surface(names[i], lwob::SubChunk("COLR", {static_cast<uint8_t>(i * 10), 9, 9, 0}));
+  const Bytes manySurfaces = many.Build();
+  WriteBytes(objects + "many_surfaces.lwo", manySurfaces.data(), manySurfaces.size());
   const Bytes morphs = MorphObject();
   WriteBytes(objects + "lwo2_morphs.lwo", morphs.data(), morphs.size());
   const Bytes damagedMorph = lwob::Lwo2Writer().Points({{0, 0, 0}}).MorphMap("Bad", {{5, {1, 1, 1}}}, "SPOT").Build();
@@ -202,6 +215,8 @@ int main(int argc, char** argv) {
       {"bad_cache", "MDLFAB\n#CACHE c.mdd\na.lwo\n#CACHE c.mdd 2 1\n#CACHE missing.mdd\n#CACHE c.pc2 0 9\n"},
       {"morph", "MDLFAB\nm.lwo\n#ANIM Blink\n#MORPH Blink=0\n#MORPH Blink=1 \"Wave\"=-0.5\n#MORPH Lift=2.5\n"},
       {"bad_morph", "MDLFAB\n#MORPH Blink\nm.lwo\n#MORPH \"Blink\n#MORPH Blink=x\n#MORPH None\n"},
+      {"skins", "MDLFAB\n#SKINS\n#COLORSKIN Paint\na.lwo\nb.lwo\n"},
+      {"bad_skins", "MDLFAB\n#SKINS all\n#COLORSKIN 9\n#COLORSKIN Skin\na.lwo\n#SKINS\n#COLORSKIN Late\n"},
       {"bad_import_lines",
        "MDLFAB\n#GROUP A\n#ORIGIN 1 2\n#IMPORT MESH=m\n#TEXTURE 16 A=1\n#EXEC MESHMAP NEW MESHMAP=m\n"
        "#PROPERTY Mesh=x\n#NOTIFY 2 F\n#MESHSCALE 0 1 1\na.lwo\n"},

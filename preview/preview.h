@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classfile/class_file.h"
+#include "image/image.h"
 #include "model/model.h"
 
 // The sequences of the class file that start within the model's frames: the
@@ -39,24 +40,7 @@ struct SheetOptions {
   bool Wireframe = false;
 };
 
-// A texture's texels, RGBA, rows top to bottom. A masked triangle leaves out
-// the texels whose alpha is below 128: palette index 0 of a PCX image.
-struct Texture {
-  int Width = 0, Height = 0;
-  std::vector<uint8_t> Texels;
-};
 using TextureSet = std::map<int, Texture>;  // by texture number
-
-constexpr int MaxTextureSide = 4096;
-
-// Why a texture larger than MaxTextureSide is left out.
-std::string TooLargeTexture();
-
-// Decode a texture file: an 8-bit palettized PCX image, or a PNG, TGA, BMP
-// or JPEG one. Without a texture, problem says why ("its palette is cut
-// short").
-std::optional<Texture> DecodePcx(std::string_view bytes, std::string& problem);
-std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem);
 
 // The textures of the texture numbers that the model's triangles use: for
 // each, the file that the class file names, looked for beside the model

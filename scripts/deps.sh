@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks that what a make target needs is on the machine. Installs what is
 # missing with apt-get when run as root; otherwise says what to install.
-# Usage: deps.sh <group>...   groups: build, test, fuzz, windows
+# Usage: deps.sh <group>...   groups: build, test, fuzz, windows, bench
 missing=""
 need() { # need <package> <test command...>
   package=$1; shift
@@ -28,6 +28,10 @@ for group in "$@"; do
       need g++-mingw-w64-x86-64 command -v x86_64-w64-mingw32-g++-posix
       need wine command -v wineboot
       need wine64 test -x /usr/lib/wine/wine64 ;;
+    bench)
+      need imagemagick command -v convert
+      need pngquant command -v pngquant
+      need libmeshoptimizer-dev test -f /usr/include/meshoptimizer.h ;;
     fuzz)
       need clang command -v clang++
       need libclang-rt-14-dev have_fuzzer_runtime ;;

@@ -85,9 +85,13 @@ void ConvertFrames(ScriptFile& script, Conversion& conversion, Report& report) {
     printf("Converting %s as frame %d...\n", line, conversion.Aniv.NumFrames);
     if (std::optional<std::string> next = script.NextObject()) files.Prefetch(*next);
     const ObjectReading reading = {conversion.Settings, conversion.Script.Scale, firstObject,
-                                   conversion.Aniv.NumFrames == 0, firstObject ? nullptr : &conversion.Surfaces};
+                                   conversion.Aniv.NumFrames == 0, firstObject ? nullptr : &conversion.Surfaces,
+                                   conversion.Script.ColourSkin};
     LoadedFrame loaded = UnrealLoadLWO(files, line, reading, report);
-    if (firstObject) conversion.Surfaces = std::move(*loaded.Surfaces);
+    if (firstObject) {
+      conversion.Surfaces = std::move(*loaded.Surfaces);
+      conversion.FirstObject = line;
+    }
     firstObject = false;
     if (!loaded.Frame) {
       // The animation is a frame shorter than the script says.
@@ -99,10 +103,44 @@ void ConvertFrames(ScriptFile& script, Conversion& conversion, Report& report) {
   }
 }
 
+[[noreturn]] void SkinFailed(const std::string& path) {
+  FatalError(Formatted("Error writing skin %s - either the file is write-protected or the disk is full!\n",
+                       path.c_str()));
+}
+
+// Writes a skin to its scratch file, which the run's end puts in place.
+void WriteSkin(const SkinFile& skin, Conversion& conversion) {
+  auto& output = conversion.Skins.emplace_back(std::make_unique<OutputFile>(skin.Path));
+  if (!output->Open() || !output->Close(fwrite(skin.Bytes.data(), 1, skin.Bytes.size(), output->Stream()) ==
+                                        skin.Bytes.size()))
+    SkinFailed(skin.Path);
+}
+
+// The skins that the script asks for, and what the surface table's sharing
+// of slots did.
+void MakeSkinFiles(Conversion& conversion, Report& report) {
+  const SurfaceTable& surfaces = conversion.Surfaces;
+  if (const std::optional<std::string>& name = conversion.Script.ColourSkin) {
+    if (surfaces.Painted) {
+      WriteSkin({conversion.Names.SkinPath(*name), ColourSkinPcx(*surfaces.Painted)}, conversion);
+      printf("Colour skin %s.pcx: %zu colours for %d surfaces\n", name->c_str(), surfaces.Painted->Colours.size(),
+             surfaces.Painted->Surfaces);
+    } else {
+      report.Warn("    WARNING - #COLORSKIN has no textured surface to paint!\n");
+    }
+  }
+  if (conversion.Script.Skins)
+    for (const SkinFile& skin : MakeSkins(surfaces, conversion.FirstObject, conversion.Names, report))
+      WriteSkin(skin, conversion);
+  if (surfaces.Slots.size() < surfaces.Surfaces.size())
+    report.Warn("    WARNING - %zu surfaces share %zu skin slots!\n", surfaces.Surfaces.size(), surfaces.Slots.size());
+}
+
 // The reports, the aniv file's final header and the class file. Returns
 // whether a frame was converted.
 bool Finish(Conversion& conversion, Report& report) {
   PrintSurfaceTable(conversion.Surfaces);
+  MakeSkinFiles(conversion, report);
   CheckEdgeCrossings(conversion.Surfaces, conversion.EdgeCrossings, report);
   if (!conversion.TextureFound) report.Warn("\nWARNING - No texture mapping information found!\n");
   AnivHeader& aniv = conversion.Aniv;
@@ -127,6 +165,8 @@ bool Finish(Conversion& conversion, Report& report) {
     if (!conversion.DataFile.Replace()) FatalError(DataFileFailed);
     if (!conversion.AnivFile.Replace()) FatalError(AnivFileFailed);
     if (!conversion.ClassOutput.Replace()) FatalError(ClassFileFailed);
+    for (const auto& skin : conversion.Skins)
+      if (!skin->Replace()) SkinFailed(skin->Path());
   }
   report.PrintWarningSummary();
   return true;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,16 +84,39 @@ class FrameBuilder : public PointSink {
   bool overflowed_ = false;
 };
 
-// The surfaces of the run's first object, one texture slot each: row i
-// belongs to the triangles whose Surface is i + 1.
+// The surfaces of the run's first object: surface i belongs to the
+// triangles whose Surface is i + 1. Each takes a texture slot: its own,
+// unless the object has more surfaces than slots or a colour skin is
+// painted; then surfaces of one texture name and attribute byte share one.
 struct SurfaceRow {
   std::string Name;  // as the object names it
   uint8_t Attributes = 0;
-  std::optional<std::string> TextureName;
+  std::optional<std::string> TextureName;     // the colour skin's, when painted
+  std::optional<std::string> ImagePath;       // as the object stores it
   std::optional<ImageProjection> Projection;  // made sound
+  // The texture bytes of its colour's block, when painted.
+  std::optional<std::array<uint8_t, 2>> Painted;
+  uint8_t Slot = 0;
+};
+struct SkinSlot {
+  std::optional<std::string> TextureName;
+  uint8_t Attributes = 0;
+};
+// A skin that plain colours are painted into: the colours, palette index 1
+// on, and how many surfaces took them.
+struct ColourSkin {
+  std::string Name;
+  std::vector<std::array<uint8_t, 3>> Colours;
+  int Surfaces = 0;
 };
 struct SurfaceTable {
-  std::vector<SurfaceRow> Rows;
+  std::vector<SurfaceRow> Surfaces;
+  std::vector<SkinSlot> Slots;
+  std::optional<ColourSkin> Painted;  // when a surface was painted
+  // Whether the object's triangles take their surfaces' attribute bytes and
+  // texture numbers: an LWOB object's when it maps textures by a UVCV chunk
+  // or a projection, every LWO2 and LWO3 object's.
+  bool TakenByTriangles = false;
 };
 
 // The attribute byte that the tags in a surface name give.
@@ -104,20 +128,36 @@ uint8_t AttributesOf(std::string_view surfaceName);
 ImageProjection SoundProjection(ImageProjection projection);
 
 // The surface table of the run's first object. Warns of each surface whose
-// image is placed in a way that gives no texture coordinates.
-SurfaceTable MakeSurfaceTable(const LoadedObject& object, Report& report);
+// image is placed in a way that gives no texture coordinates. With a colour
+// skin's name, the surfaces without an image whose triangles take their
+// slots are painted. Stops the run when more slots than the model holds
+// are left.
+SurfaceTable MakeSurfaceTable(const LoadedObject& object, const std::optional<std::string>& colourSkin,
+                              Report& report);
 
-// Whether the first object's triangles take their surfaces' attribute bytes
-// and texture numbers: an LWOB object's when it maps textures by a UVCV
-// chunk or a projection, every LWO2 and LWO3 object's.
-bool TakesSurfaces(const LoadedObject& object, const SurfaceTable& surfaces);
+// A skin file to write beside the model files.
+struct SkinFile {
+  std::string Path;
+  std::string Bytes;
+};
+
+// The colour skin as a PCX file: 128 x 128 texels, colour k filling the
+// 8 x 8 block at column k mod 16 and row k div 16 in palette index k + 1.
+std::string ColourSkinPcx(const ColourSkin& skin);
+
+// The skins of the slots whose texture names come from the first object's
+// images (objectPath its path), each found beside the object or in a folder
+// above it, made the engine's kind of PCX; prints a line for each and warns
+// of the images that give none.
+std::vector<SkinFile> MakeSkins(const SurfaceTable& surfaces, const std::string& objectPath, const ScriptNames& names,
+                                Report& report);
 
 // The base frame's triangle records, as the data file stores them, and per
 // surface the triangles whose projected texture coordinates the edge of the
 // image moved.
 struct BaseMesh {
   std::vector<uint8_t> Triangles;
-  std::array<int, MaxSurfaces> EdgeCrossings = {};
+  std::vector<int> EdgeCrossings;
 };
 
 // Builds the base frame's triangles: each polygon split (-t) in order;
@@ -133,6 +173,7 @@ struct ObjectReading {
   bool FirstObject;                // it gives the surfaces
   bool BaseFrame;                  // no frame yet: it gives the triangles
   const SurfaceTable* Surfaces;    // the first object's, once read
+  const std::optional<std::string>& ColourSkin;  // #COLORSKIN
 };
 
 // What frames from a point cache or from morph maps are made of: the base
@@ -220,7 +261,9 @@ struct Conversion {
   AnivHeader Aniv = {};
   bool TextureFound = false;      // the base frame has texture bytes
   std::optional<BaseObject> Base;  // once the base frame has converted
-  std::array<int, MaxSurfaces> EdgeCrossings = {};
+  std::vector<int> EdgeCrossings;  // by surface
+  std::string FirstObject;         // its path: its images are looked for from there
+  std::vector<std::unique_ptr<OutputFile>> Skins;
 };
 
 // Why the class file cannot be written or put in place.
@@ -240,7 +283,7 @@ double GetCollisionRadius(const ModelBounds& bounds);
 // The console's closing reports.
 void PrintSurfaceTable(const SurfaceTable& surfaces);
 // Warns of each surface whose projected image the triangles cross the edge of.
-void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::array<int, MaxSurfaces>& crossings, Report& report);
+void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::vector<int>& crossings, Report& report);
 void PrintBoundingBox(const ModelBounds& bounds, Report& report);
 // Warns when the LOD frame lies at or beyond the model's last frame.
 void CheckLodFrame(const std::optional<LodSetting>& lod, int numFrames, Report& report);

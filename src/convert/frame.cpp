@@ -178,11 +178,11 @@ Frame MakeFrame(const ObjectPoint* points, size_t count, double scale, const Ver
 LoadedFrame UnrealLoadLWO(ObjectFiles& files, const char* path, const ObjectReading& reading, Report& report) {
   const VertexFormat& format = *reading.Settings.Format;
   const ReadingRules rules = {!reading.Settings.SplitPolygons, format.MaxVertices, MaxTriangles,
-                              reading.Surfaces ? static_cast<int64_t>(reading.Surfaces->Rows.size()) : 0};
+                              reading.Surfaces ? static_cast<int64_t>(reading.Surfaces->Surfaces.size()) : 0};
   FrameBuilder vertices(reading.Scale, format);
   LoadedObject object = LoadFile(files, path, {reading.FirstObject, reading.BaseFrame}, rules, &vertices, report);
   LoadedFrame loaded;
-  if (reading.FirstObject) loaded.Surfaces = MakeSurfaceTable(object, report);
+  if (reading.FirstObject) loaded.Surfaces = MakeSurfaceTable(object, reading.ColourSkin, report);
   if (vertices.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
   if (!object.Points || !object.Polygons) return loaded;
   if (object.TriangleCount > MaxTriangles)
@@ -192,7 +192,7 @@ LoadedFrame UnrealLoadLWO(ObjectFiles& files, const char* path, const ObjectRead
   if (reading.BaseFrame) {
     // Only the first object's triangles take its surfaces.
     const SurfaceTable* surfaces = loaded.Surfaces ? &*loaded.Surfaces : nullptr;
-    loaded.Mesh = BuildTriangles(object, surfaces && TakesSurfaces(object, *surfaces) ? surfaces : nullptr);
+    loaded.Mesh = BuildTriangles(object, surfaces && surfaces->TakenByTriangles ? surfaces : nullptr);
     loaded.Base = BaseObject{std::move(*object.Points), std::move(object.MorphMaps),
                              static_cast<uint32_t>(object.TriangleCount)};
   }

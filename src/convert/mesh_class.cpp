@@ -23,7 +23,7 @@ ClassFile MakeClassFile(const Conversion& conversion) {
   file.Mesh = conversion.Names.MeshName;
   file.Package = script.Package;
   file.Parent = script.Parent;
-  file.ZeroTexture = surfaces.Rows.size() <= 1;
+  file.ZeroTexture = surfaces.Slots.size() <= 1;
   file.Lod = script.Lod;
   file.ImportOptions = script.ImportOptions;
   file.Origin = script.Origin;
@@ -36,10 +36,10 @@ ClassFile MakeClassFile(const Conversion& conversion) {
   }
   file.MeshScale = script.MeshScale.value_or(std::array<std::string, 3>{format.MeshScale[0], format.MeshScale[1],
                                                                           format.MeshScale[2]});
-  // A surface without a texture name imports nothing: no file could be
-  // opened for it, and the engine's build would stop.
-  for (size_t i = 0; i < surfaces.Rows.size(); i++) {
-    const std::optional<std::string>& name = surfaces.Rows[i].TextureName;
+  // A slot without a texture name imports nothing: no file could be opened
+  // for it, and the engine's build would stop.
+  for (size_t i = 0; i < surfaces.Slots.size(); i++) {
+    const std::optional<std::string>& name = surfaces.Slots[i].TextureName;
     if (!name || name->empty()) continue;
     auto options = script.TextureOptions.find(static_cast<int>(i));
     file.Textures[i] = {*name, options == script.TextureOptions.end() ? "" : options->second};

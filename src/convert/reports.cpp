@@ -17,8 +17,8 @@ void PrintSurfaceTable(const SurfaceTable& surfaces) {
       {AttrModulated, "MODULATED, "}, {AttrPlaceholder, "PLACEHOLDER, "},          {AttrUnlit, "UNLIT, "},
       {AttrFlat, "FLAT SHADED, "},    {AttrEnvironment, "ENVIRONMENT MAPPED, "}, {AttrNoFiltering, "NO FILTERING, "},
   };
-  for (size_t i = 0; i < surfaces.Rows.size(); i++) {
-    const SurfaceRow& row = surfaces.Rows[i];
+  for (size_t i = 0; i < surfaces.Slots.size(); i++) {
+    const SkinSlot& row = surfaces.Slots[i];
     printf("%02zu  %-30s ", i, row.TextureName ? row.TextureName->c_str() : "(null)");
     printf("%s", fieldLabels[row.Attributes & AttrKindMask]);
     for (const auto& flag : flagLabels)
@@ -27,11 +27,11 @@ void PrintSurfaceTable(const SurfaceTable& surfaces) {
   }
 }
 
-void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::array<int, MaxSurfaces>& crossings, Report& report) {
-  for (size_t i = 0; i < surfaces.Rows.size(); i++)
+void CheckEdgeCrossings(const SurfaceTable& surfaces, const std::vector<int>& crossings, Report& report) {
+  for (size_t i = 0; i < crossings.size(); i++)
     if (crossings[i] > 0)
       report.Warn("    WARNING - %d triangles of surface %s cross the edge of their texture!\n", crossings[i],
-                  surfaces.Rows[i].Name.c_str());
+                  surfaces.Surfaces[i].Name.c_str());
 }
 
 void PrintBoundingBox(const ModelBounds& b, Report& report) {

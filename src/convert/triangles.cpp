@@ -25,6 +25,7 @@ void SetTextureBytes(const CornerUV& uv, ObjectKind kind, uint8_t& u, uint8_t& v
 BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces) {
   CheckCorners(object);
   BaseMesh mesh;
+  if (surfaces) mesh.EdgeCrossings.assign(surfaces->Surfaces.size(), 0);
   ReserveArray(mesh.Triangles, object.TriangleCount * TriangleRecordSize,
                "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
   mesh.Triangles.resize(object.TriangleCount * TriangleRecordSize);
@@ -35,7 +36,7 @@ BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces
   for (const ObjectPolygon& polygon : *object.Polygons) {
     const uint32_t* indices = &object.Corners[polygon.FirstCorner];
     if (surfaces && polygon.Surface < 1) FatalError("UnrealLoadLWO: Invalid surface number!\n");
-    const SurfaceRow* surface = surfaces ? &surfaces->Rows[polygon.Surface - 1] : nullptr;
+    const SurfaceRow* surface = surfaces ? &surfaces->Surfaces[polygon.Surface - 1] : nullptr;
     const std::optional<ImageProjection>* projection = surface ? &surface->Projection : nullptr;
     const int cubicAxis = projection && *projection && (*projection)->Kind == ImageProjection::Cubic
                               ? CubicAxis(**projection, points[indices[0]], points[indices[1]],
@@ -52,9 +53,11 @@ BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces
       triangle.Ordinal = TriangleOrdinal(j);
       if (surface) {
         triangle.Attributes = surface->Attributes;
-        triangle.TextureNumber = static_cast<uint8_t>(polygon.Surface - 1);
+        triangle.TextureNumber = surface->Slot;
       }
-      if (projection && *projection) {
+      if (surface && surface->Painted) {
+        for (int k = 0; k < 3; k++) triangle.U[k] = (*surface->Painted)[0], triangle.V[k] = (*surface->Painted)[1];
+      } else if (projection && *projection) {
         const ObjectPoint* const cornerPoints[3] = {&points[indices[corners[0]]], &points[indices[corners[1]]],
                                                     &points[indices[corners[2]]]};
         mesh.EdgeCrossings[polygon.Surface - 1] += ProjectTriangle(**projection, cornerPoints, cubicAxis, triangle);

@@ -51,7 +51,6 @@ std::optional<size_t> PolygonOfRecord(const std::vector<ObjectPolygon>& polygons
 }
 
 SurfaceRecord& AddSurface(LoadedObject& object, std::string_view name) {
-  if (object.Surfaces.size() >= MaxSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
   SurfaceRecord& surface = object.Surfaces.emplace_back();
   surface.Name = name;
   return surface;

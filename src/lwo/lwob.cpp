@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 
 #include "core/core.h"
 #include "lwo/formats.h"
@@ -43,7 +44,7 @@ struct SurfaceDefinition {
 struct LwobLoad {
   ObjectLoad& Load;
   std::vector<PolygonUV> UVRecords = {};  // of the last UVCV chunk, in file order
-  std::vector<bool> NamedByUVIM = std::vector<bool>(MaxSurfaces);
+  std::vector<bool> NamedByUVIM = {};  // by surface, as far as the UVIM chunk goes
   std::vector<SurfaceDefinition> Definitions = {};
 };
 
@@ -126,9 +127,14 @@ void GrabPoly(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   if (detailsToCome > 0) truncated();
 }
 
-// Every SRFS chunk of the object adds to its surfaces.
+// Every SRFS chunk of the object adds to its surfaces, as many as a
+// polygon's signed 16-bit surface number can name.
 void GrabSurfaceTable(LwobLoad& lwob, const uint8_t* data, int32_t size) {
-  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) AddSurface(lwob.Load.Object, TakeName(cursor, end));
+  constexpr size_t MostSurfaces = 32767;
+  for (const uint8_t *cursor = data, *end = data + size; cursor < end;) {
+    if (lwob.Load.Object.Surfaces.size() == MostSurfaces) FatalError("GrabSurfaceTable: Too many surfaces in object!");
+    AddSurface(lwob.Load.Object, TakeName(cursor, end));
+  }
 }
 
 // The image map that a CTEX sub-chunk's text names, if any.
@@ -257,6 +263,7 @@ void GrabUVIM(LwobLoad& lwob, const uint8_t* data, int32_t size) {
   for (const uint8_t *cursor = data, *end = data + size; cursor < end; i++) {
     if (i >= surfaces.size()) FatalError("GrabUVIM: Invalid surface number in frame!\n");
     std::string_view entry = TakeName(cursor, end);
+    if (lwob.NamedByUVIM.size() <= i) lwob.NamedByUVIM.resize(i + 1);
     lwob.NamedByUVIM[i] = true;
     surfaces[i].ImagePath.reset();
     surfaces[i].TextureName.reset();
@@ -287,15 +294,17 @@ void ApplyUVRecords(const LwobLoad& lwob) {
 // and its placement. Of two SURF chunks of one name the first counts.
 void ApplySurfaces(LwobLoad& lwob) {
   LoadedObject& object = lwob.Load.Object;
+  std::map<std::string_view, const SurfaceDefinition*> byName;
+  for (const SurfaceDefinition& d : lwob.Definitions) byName.try_emplace(d.Name, &d);
   for (size_t i = 0; i < object.Surfaces.size(); i++) {
     SurfaceRecord& surface = object.Surfaces[i];
-    auto definition = std::find_if(lwob.Definitions.begin(), lwob.Definitions.end(),
-                                   [&](const SurfaceDefinition& d) { return d.Name == surface.Name; });
-    if (definition == lwob.Definitions.end()) continue;
+    auto found = byName.find(surface.Name);
+    if (found == byName.end()) continue;
+    const SurfaceDefinition* definition = found->second;
     surface.Colour = definition->Colour;
     const std::optional<ColourTexture>& texture = definition->Texture;
     if (object.UVChunkRead || !texture || !texture->TextureName) continue;
-    if (!lwob.NamedByUVIM[i]) {
+    if (i >= lwob.NamedByUVIM.size() || !lwob.NamedByUVIM[i]) {
       surface.ImagePath = texture->ImagePath;
       surface.TextureName = texture->TextureName;
     }

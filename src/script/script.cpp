@@ -17,6 +17,10 @@ std::string ScriptNames::AnivPath() const {
   return Prefix + AnivFileSuffix;
 }
 
+std::string ScriptNames::SkinPath(const std::string& textureName) const {
+  return Prefix.substr(0, Prefix.find_last_of("\\/") + 1) + textureName + ".pcx";
+}
+
 std::optional<ScriptNames> DeriveScriptNames(std::string_view scriptPath) {
   size_t slash = scriptPath.find_last_of("\\/");
   std::string_view lastComponent = slash == std::string_view::npos ? scriptPath : scriptPath.substr(slash + 1);
@@ -319,6 +323,18 @@ void ApplyParent(std::string_view argument, const DirectivePlace&, ScriptSetting
   settings.Parent = argument;
 }
 
+void ApplyColourSkin(std::string_view argument, const DirectivePlace&, ScriptSettings& settings, Report&) {
+  settings.ColourSkin = argument;
+}
+
+bool TakesNothing(std::string_view argument, std::string_view) {
+  return argument.empty();
+}
+
+void ApplySkins(std::string_view, const DirectivePlace&, ScriptSettings& settings, Report&) {
+  settings.Skins = true;
+}
+
 // A number above 0, and nothing after it: "1,5" would read as 1.
 bool TakesScale(std::string_view argument, std::string_view) {
   const std::string text(argument);
@@ -542,6 +558,10 @@ const Directive Directives[] = {
     {"SCALE", true, {BeforeObjects, "#SCALE must come before the first object!\n"}, "Invalid scale in script!\n",
      TakesScale, ApplyScale},
     {"LOD", true, {}, "Invalid LOD setting in script!\n", TakesLod, ApplyLod},
+    {"COLORSKIN", true, {BeforeObjects, "#COLORSKIN must come before the first object!\n"},
+     "Invalid colour skin name in script!\n", TakesName, ApplyColourSkin},
+    {"SKINS", true, {BeforeObjects, "#SKINS must come before the first object!\n"}, "Invalid #SKINS line in script!\n",
+     TakesNothing, ApplySkins},
     {"CACHE", true, {AfterBase, "#CACHE before the first converted object!\n"}, "Invalid cache in script!\n",
      TakesCache, nullptr, CacheFrames},
     {"MORPH", true, {AfterBase, "#MORPH before the first converted object!\n"}, "Invalid morph in script!\n",

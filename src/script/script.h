@@ -39,6 +39,8 @@ struct ScriptNames {
   std::string MeshName;
   std::string DataPath() const;
   std::string AnivPath() const;
+  // A skin's file, <texture name>.pcx, beside the model files.
+  std::string SkinPath(const std::string& textureName) const;
 };
 
 // None when the path's last component holds no ".mfs".
@@ -105,6 +107,8 @@ struct ScriptSettings {
   std::vector<ClassNotify> Notifies;                    // #NOTIFY
   std::vector<std::string> ExecLines;                   // #EXEC
   std::vector<std::string> Properties;                  // #PROPERTY
+  std::optional<std::string> ColourSkin;                // #COLORSKIN: the skin that plain colours are painted into
+  bool Skins = false;                                   // #SKINS: skins made of the object's images
 };
 
 // Where in the run a directive line stands.

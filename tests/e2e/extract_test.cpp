@@ -70,6 +70,33 @@ TEST(Extract, BundledExampleComesBack) {
 // With --cache the first frame comes back as an object and every later one
 // in an MDD cache, which #CACHE lines read a sequence's run at a time; the
 // cache's times follow the rates of the sequences.
+// A model whose surfaces share slots and whose plain colours went into a
+// colour skin: its slots come back as surfaces, its skins as images.
+TEST(Extract, SharedSlotsAndColourSkinComeBack) {
+  std::vector<std::string> names, images;
+  std::vector<lwob::Triangle> triangles;
+  std::vector<lwob::UVRecord> records;
+  Writer object;
+  for (int i = 0; i < 20; i++) {
+    names.push_back("S" + std::to_string(i) + (i % 3 ? "" : "_DD"));
+    images.push_back(i % 4 ? "NULL" : "Wood.bmp");
+    triangles.push_back({0, 1, 2, static_cast<int16_t>(i + 1)});
+    records.push_back({i, {0, 0.5f, 1}, {0.25f, 1, 0}});
+  }
+  object.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Surfaces(names).Triangles(triangles).UVCV(records).UVIM(images);
+  for (int i = 0; i < 20; i++)
+    object.Surface(names[i], lwob::SubChunk("COLR", {static_cast<uint8_t>(i % 5 * 50), 80, 90, 0}));
+  for (const auto& options : BothFormats) {
+    TempDir dir;
+    WriteFile(dir / "a.lwo", object.Build());
+    WriteFile(dir / "m.mfs", Script({"#COLORSKIN Paint", "a.lwo"}));
+    RunResult run = RunMdlfab(dir, With(options, "m.mfs"));
+    ASSERT_EQ(run.Status, 0) << run.Out;
+    ASSERT_NE(run.Out.find("20 surfaces share 4 skin slots"), std::string::npos) << run.Out;
+    ExpectRoundTrip(dir, "m", options);
+  }
+}
+
 TEST(Extract, CacheComesBack) {
   for (const auto& options : BothFormats) {
     TempDir dir;

@@ -12,13 +12,12 @@ static const std::vector<lwob::Point> Square = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 
 
 TEST(Lwo2, RefusedPolygonsSurfacesAndLaterFrames) {
   auto corners = Lwo2Writer().Tags({"A"}).Points(Square).Polygons({{0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2}}).Build();
-  // Sixteen surfaces fit; a seventeenth, even "Default", does not.
-  std::vector<std::string> tags;
+  // Sixteen slots fit; a seventeenth, even "Default", does not: the
+  // sixteen all have tags, "Default" none.
+  std::vector<std::string> tags = SurfacesOfDistinctAttributes(17);
+  tags.erase(tags.begin());
   std::vector<std::pair<uint32_t, uint16_t>> entries;
-  for (uint16_t i = 0; i < 16; i++) {
-    tags.push_back("S" + std::to_string(i));
-    entries.push_back({i, i});
-  }
+  for (uint16_t i = 0; i < 16; i++) entries.push_back({i, i});
   auto seventeen = Lwo2Writer()
                        .Tags(tags)
                        .Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})

@@ -27,7 +27,7 @@ TEST(ObjectFile, DamagedFilesStopTheRun) {
     bytes[index] = value;
     return bytes;
   };
-  std::vector<std::string> seventeen(17, "S");
+  const std::vector<std::string> seventeen = SurfacesOfDistinctAttributes(17);
   struct Case {
     Bytes Object;
     std::string Message;
@@ -59,8 +59,8 @@ TEST(ObjectFile, DamagedFilesStopTheRun) {
       {Writer().Triangles({{0, 1, 2, 1}}).Surfaces({"S"}).Build(), surfaces},
       {Writer().Surfaces(seventeen).Build(), "GrabSurfaceTable: Too many surfaces in object!"},
       {Writer()
-           .Surfaces(std::vector<std::string>(10, "S"))
-           .Surfaces(std::vector<std::string>(7, "T"))
+           .Surfaces({seventeen.begin(), seventeen.begin() + 10})
+           .Surfaces({seventeen.begin() + 10, seventeen.end()})
            .Build(),
        "GrabSurfaceTable: Too many surfaces in object!"},
   };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <set>
 
 #include "preview_support.h"
 
@@ -295,6 +296,31 @@ TEST(Preview, RealPackedSamples) {
     EXPECT_NEAR(tile.Height(), 0.86 * 64, 2) << "tile " << i;
     EXPECT_LT(tile.Width(), tile.Height() / 2) << "tile " << i;
   }
+}
+
+// The shared LWO3 cube, converted with the skin of the image that it names
+// in LightWave's content folder: the preview draws it with that skin.
+TEST(Preview, RealCubeInItsSkin) {
+  const fs::path cube = fs::path(MDLFAB_REALDATA) / "lwo3/onthez_Cube06-UVTextureMapStandard.lwo";
+  if (!fs::exists(cube)) GTEST_SKIP() << "the shared real samples (" MDLFAB_REALDATA ") are not here";
+  TempDir dir;
+  WriteFile(dir / "cube.mfs", "MDLFAB\n#SKINS\n" + cube.string() + "\n");
+  RunResult run = RunProgram(MDLFAB_PATH, dir.Path(), {"-t", "cube.mfs"});
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  EXPECT_NE(run.Out.find("Skin UV_Grid.pcx - 1024x1024 from "), std::string::npos) << run.Out;
+  const std::string skin = ReadFile(dir / "UV_Grid.pcx");
+  ASSERT_GT(skin.size(), 128u);
+  EXPECT_EQ(skin.substr(8, 4), std::string("\xFF\x03\xFF\x03", 4));
+  run = RunPreview(dir, {"--html", "cube"});
+  EXPECT_EQ(run.Out, "cube: 1 frames, 8 vertices, 12 triangles; a page of 1 frames and 1 textures: cube_view.html\n");
+  run = RunPreview(dir, {"cube"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // The grid's many colours, where flat shading gives three.
+  const Picture sheet = ReadPng(dir / "cube_preview.png");
+  std::set<std::array<uint8_t, 3>> colours;
+  for (int y = 0; y < 128; y++)
+    for (int x = 0; x < 128; x++) colours.insert(sheet.At(x, y));
+  EXPECT_GT(colours.size(), 100u);
 }
 
 TEST(Preview, DamagedFilesAndBadOptionsWriteNothing) {

@@ -157,6 +157,20 @@ inline RunResult ConvertObjects(const TempDir& dir, const std::vector<lwob::Byte
   return RunMdlfab(dir, LayOutObjects(dir, objects, options));
 }
 
+// Surface names whose tags give count different attribute bytes: the bits
+// of 0, 1, 2 ... chose among five flags. Such surfaces share no slot.
+inline std::vector<std::string> SurfacesOfDistinctAttributes(int count) {
+  static const char* const flags[] = {"_MD", "_PH", "_UL", "_FL", "_RF"};
+  std::vector<std::string> names;
+  for (int i = 0; i < count; i++) {
+    std::string name = "S" + std::to_string(i);
+    for (int bit = 0; bit < 5; bit++)
+      if (i >> bit & 1) name += flags[bit];
+    names.push_back(name);
+  }
+  return names;
+}
+
 // A square about the origin in the XY plane, and its centre.
 inline const std::vector<lwob::Point> CentredSquare = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 0}};
 

@@ -32,6 +32,15 @@ std::string Tga(int width, int height, const std::vector<Rgb>& pixels) {
          Rows(width, pixels, true, 1);
 }
 
+std::string Tga32(int width, int height, const std::vector<Rgba>& pixels) {
+  // 32 bits a pixel, 8 of them alpha, rows bottom up.
+  std::string out = std::string("\0\0\2", 3) + std::string(9, '\0') + Le16({width, height}) + "\x20\x08";
+  for (int row = height - 1; row >= 0; --row)
+    for (int x = 0; x < width; ++x)
+      for (int channel : {2, 1, 0, 3}) out += static_cast<char>(pixels[row * width + x][channel]);
+  return out;
+}
+
 namespace jpeg {
 
 std::string Segment(uint8_t marker, const std::string& payload) {

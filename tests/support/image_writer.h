@@ -14,6 +14,9 @@ using Rgb = std::array<uint8_t, 3>;
 // down. The header's height may promise more rows than follow.
 std::string Bmp(int width, int height, const std::vector<Rgb>& pixels);
 std::string Tga(int width, int height, const std::vector<Rgb>& pixels);
+// A 32-bit TGA: each pixel's alpha beside its colour.
+using Rgba = std::array<uint8_t, 4>;
+std::string Tga32(int width, int height, const std::vector<Rgba>& pixels);
 
 namespace jpeg {
 

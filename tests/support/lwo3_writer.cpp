@@ -1,5 +1,7 @@
 #include "lwo3_writer.h"
 
+#include <bit>
+
 namespace lwob {
 
 Bytes Chunk32(const std::string& id, const Bytes& data) {
@@ -57,13 +59,25 @@ Bytes Nodes(const std::vector<Lwo3Node>& nodes, const std::vector<Lwo3Link>& lin
   return Form("NODS", {Form("NNDS", {list}), Form("NCON", {connections})});
 }
 
-Bytes MaterialData(const std::vector<std::pair<std::string, std::vector<Bytes>>>& attributes) {
+Bytes MaterialData(const std::vector<std::pair<std::string, std::vector<Bytes>>>& attributes,
+                   const std::optional<std::array<double, 3>>& colour) {
   Bytes entries;
   for (const auto& [name, layers] : attributes) {
     Bytes texture;
     for (const Bytes& layer : layers) texture = Concat({texture, layer});
+    Bytes value;
+    if (name == "Color" && colour) {
+      Bytes numbers;
+      PutLong(numbers, 3);
+      for (double component : *colour) {
+        const uint64_t bits = std::bit_cast<uint64_t>(component);
+        PutLong(numbers, static_cast<uint32_t>(bits >> 32));
+        PutLong(numbers, static_cast<uint32_t>(bits));
+      }
+      value = Form("VALU", {Own(numbers)});
+    }
     entries = Concat({entries, Form("ENTR", {Chunk32("NAME", String(name)),
-                                             Form("VALU", {Own(String("vparam3")), Form("TXTR", {texture})})})});
+                                             Form("VALU", {Own(String("vparam3")), value, Form("TXTR", {texture})})})});
   }
   return Form("ATTR", {Form("META", {Chunk32("VERS", Bytes{0, 0, 0, 1}), Form("ADAT", {entries})})});
 }

@@ -38,8 +38,10 @@ struct Lwo3Link {
 Bytes Nodes(const std::vector<Lwo3Node>& nodes, const std::vector<Lwo3Link>& links);
 
 // A material node's data: FORM ATTR, FORM META, FORM ADAT and in it an
-// entry per attribute, each holding a value with the texture layers given.
-Bytes MaterialData(const std::vector<std::pair<std::string, std::vector<Bytes>>>& attributes);
+// entry per attribute, each holding a value with the texture layers given;
+// the "Color" entry's value holds the colour, when given, as three doubles.
+Bytes MaterialData(const std::vector<std::pair<std::string, std::vector<Bytes>>>& attributes,
+                   const std::optional<std::array<double, 3>>& colour = {});
 // An Image node's data: the clip it holds, its projection and its UV map.
 Bytes ImageNodeData(uint32_t projection, const std::string& file, const std::string& uvMap);
 

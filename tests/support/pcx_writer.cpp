@@ -51,4 +51,33 @@ std::string Image(int width, int height, const std::vector<uint8_t>& indices, co
   return out;
 }
 
+std::optional<Decoded> Decode(const std::string& file) {
+  auto byte = [&](size_t at) { return static_cast<uint8_t>(file[at]); };
+  auto word = [&](size_t at) { return byte(at) | byte(at + 1) << 8; };
+  if (file.size() < 128 + 769 || byte(0) != 10 || byte(1) != 5 || byte(2) != 1 || byte(3) != 8 || byte(65) != 1)
+    return std::nullopt;
+  Decoded image{word(8) - word(4) + 1, word(10) - word(6) + 1, {}, {}};
+  if (word(66) != image.Width) return std::nullopt;
+  const size_t end = file.size() - 769;
+  size_t at = 128;
+  for (int y = 0; y < image.Height; y++) {
+    const size_t lineEnd = image.Indices.size() + image.Width;
+    while (image.Indices.size() < lineEnd) {
+      if (at >= end) return std::nullopt;
+      size_t count = 1;
+      uint8_t value = byte(at++);
+      if (value >= 0xC0) {
+        if (at >= end) return std::nullopt;
+        count = value & 0x3F;
+        value = byte(at++);
+      }
+      if (image.Indices.size() + count > lineEnd) return std::nullopt;
+      image.Indices.insert(image.Indices.end(), count, value);
+    }
+  }
+  if (at != end || byte(end) != 12) return std::nullopt;
+  for (int i = 0; i < 256; i++) image.Palette.push_back({byte(end + 1 + 3 * i), byte(end + 2 + 3 * i), byte(end + 3 + 3 * i)});
+  return image;
+}
+
 }  // namespace pcx

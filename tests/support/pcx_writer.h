@@ -1,9 +1,10 @@
 // 8-bit palettized PCX images, the engine's textures, built in code for
-// fixtures and the example.
+// fixtures and the example, and read back apart from the tool.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,15 @@ struct Layout {
 // ones first and black after them.
 std::string Image(int width, int height, const std::vector<uint8_t>& indices, const std::vector<Colour>& palette,
                   Layout layout = {});
+
+// A file's image, for a file of the engine's kind: version 5, 8 bits, one
+// plane, lines of exactly the width, each encoded on its own, and the
+// 256-colour palette at the end. None for any other file.
+struct Decoded {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Indices;
+  std::vector<Colour> Palette;
+};
+std::optional<Decoded> Decode(const std::string& file);
 
 }  // namespace pcx

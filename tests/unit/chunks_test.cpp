@@ -19,10 +19,10 @@ TEST(Chunks, SurfaceTagsMakeAttributeBytes) {
   const std::vector<std::string> names = {"Skin_DD_NS", "Glass_dd", "Lid_CLEAR", "",     "A_DD_LU",
                                           "_MD_PH_UL",  "_FL_RF",   "Odd",       "Even"};
   Report report;
-  const SurfaceTable table = MakeSurfaceTable(Load(Writer().Surfaces(names).Build()), report);
-  ASSERT_EQ(table.Rows.size(), 9u);
+  const SurfaceTable table = MakeSurfaceTable(Load(Writer().Surfaces(names).Build()), std::nullopt, report);
+  ASSERT_EQ(table.Surfaces.size(), 9u);
   const uint8_t expected[] = {0x81, 0, 3, 0, 3, 4 | 8 | 16, 32 | 64, 0, 0};
-  for (int i = 0; i < 9; i++) EXPECT_EQ(table.Rows[i].Attributes, expected[i]) << names[i];
+  for (int i = 0; i < 9; i++) EXPECT_EQ(table.Surfaces[i].Attributes, expected[i]) << names[i];
 }
 
 TEST(Chunks, SurfaceNameWithoutNulEndsAtChunkEnd) {

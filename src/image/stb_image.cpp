@@ -13,7 +13,7 @@
 #define STBI_ONLY_JPEG
 #include <stb_image.h>
 
-#include "preview.h"
+#include "image/image.h"
 
 namespace {
 

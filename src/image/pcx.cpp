@@ -1,7 +1,7 @@
 // The engine's texture files: 8-bit palettized PCX, run-length encoded, with
 // the 256-colour palette at the end.
 #include "core/core.h"
-#include "preview.h"
+#include "image/image.h"
 
 namespace {
 
@@ -70,4 +70,54 @@ std::optional<Texture> DecodePcx(std::string_view bytes, std::string& problem) {
       texel[3] = index == 0 ? 0 : 255;
     }
   return texture;
+}
+
+namespace {
+
+bool IsPowerOfTwo(int side) {
+  return side > 0 && (side & (side - 1)) == 0;
+}
+
+// One line's runs: each as long as possible up to 63. A single byte below
+// 0xC0 stands for itself; every other run is 0xC0 + its length, then the
+// byte.
+void EncodeLine(const uint8_t* line, int width, std::string& out) {
+  for (int x = 0; x < width;) {
+    int run = 1;
+    while (x + run < width && run < 63 && line[x + run] == line[x]) run++;
+    if (run > 1 || line[x] >= 0xC0) out += static_cast<char>(0xC0 + run);
+    out += static_cast<char>(line[x]);
+    x += run;
+  }
+}
+
+}  // namespace
+
+bool IsSkinPcx(std::string_view bytes) {
+  std::string problem;
+  const std::optional<Texture> image = DecodePcx(bytes, problem);
+  return image && IsPowerOfTwo(image->Width) && image->Width <= MaxSkinSide && IsPowerOfTwo(image->Height) &&
+         image->Height <= MaxSkinSide;
+}
+
+std::string EncodePcx(const PalettedImage& image) {
+  uint8_t header[HeaderSize] = {10, 5, 1, 8};
+  PutLittleWord(header + 8, static_cast<uint16_t>(image.Width - 1));
+  PutLittleWord(header + 10, static_cast<uint16_t>(image.Height - 1));
+  PutLittleWord(header + 12, 72);
+  PutLittleWord(header + 14, 72);
+  header[65] = 1;  // planes
+  PutLittleWord(header + 66, static_cast<uint16_t>(image.Width));
+  PutLittleWord(header + 68, 1);  // a palette of colours
+  std::string out(reinterpret_cast<const char*>(header), HeaderSize);
+  for (int y = 0; y < image.Height; y++)
+    EncodeLine(&image.Indices[static_cast<size_t>(y) * image.Width], image.Width, out);
+  out += static_cast<char>(PaletteMark);
+  out.append(reinterpret_cast<const char*>(image.Palette.data()), image.Palette.size());
+  return out;
+}
+
+std::optional<Texture> DecodeImageFile(std::string_view name, std::string_view bytes, std::string& problem) {
+  const bool pcx = name.size() >= 4 && UpperCase(name.substr(name.size() - 4)) == ".PCX";
+  return pcx ? DecodePcx(bytes, problem) : DecodeImage(bytes, problem);
 }
