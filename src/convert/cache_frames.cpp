@@ -43,11 +43,11 @@ void CacheFrames(const CacheLine& line, const BaseObject& base, const FrameMakin
   if (static_cast<uint64_t>(last) >= layout.Frames)
     FatalError(Formatted("Cache %s holds frames 0 to %d!\n", path, static_cast<int>(layout.Frames) - 1));
   // One builder, whose room serves every frame.
-  FrameBuilder builder(making.Scale, making.Format);
+  FrameBuilder builder(making.Scale, making.Format, making.Choice);
   AxesSink axes(line.Axes, builder);
   for (long frame = first; frame <= last; frame++) {
     if (frame > first) report.Trace("\n");
-    printf("Converting %s frame %ld as frame %ld...\n", path, frame, nextFrame + (frame - first));
+    report.Say("Converting %s frame %ld as frame %ld...\n", path, frame, nextFrame + (frame - first));
     cache.ReadFrame(frame, axes);
     const bool overflowed = builder.Overflowed();
     Frame made = builder.Finish(layout.Points, base.Triangles);

@@ -51,13 +51,23 @@ int64_t TruncateProduct(double c, int factor);
 int16_t ToVertexCoordinate(float c, double scale, int factor);
 uint8_t ToTextureCoordinate(double c);  // c × 255, low 8 bits
 
-// One frame: its vertex records, as the aniv file stores them, and their
-// bounds.
+// One frame: its points' and triangles' counts as read, its vertex
+// records, as the aniv file stores them, and their bounds; in a reduction's
+// first pass also its points as read.
 struct Frame {
   uint32_t NumVertices = 0;
   uint32_t NumPolys = 0;
   std::vector<uint8_t> Vertices;
   ModelBounds Bounds = NoBounds;
+  std::vector<ObjectPoint> Points;
+};
+
+// Which of a frame's points become vertices: all of them, or in a
+// reduction's second pass those kept, in order. In its first pass the
+// frame keeps its points as read.
+struct PointChoice {
+  bool KeepPoints = false;
+  const std::vector<uint32_t>* Kept = nullptr;
 };
 
 // Makes a frame of an object's points as they are read: each block
@@ -66,7 +76,8 @@ struct Frame {
 // overflow warning.
 class FrameBuilder : public PointSink {
  public:
-  FrameBuilder(double scale, const VertexFormat& format) : scale_(scale), format_(format) {}
+  FrameBuilder(double scale, const VertexFormat& format, const PointChoice& choice = {})
+      : scale_(scale), format_(format), choice_(choice) {}
   void TakePoints(uint64_t first, const float* x, const float* y, const float* z, uint32_t count) override;
   void Expect(uint64_t total) override;
   // Whether a point lay beyond ±128 units once scaled, which the vertices
@@ -75,11 +86,18 @@ class FrameBuilder : public PointSink {
   // The frame of the points taken, of numPolys triangles.
   Frame Finish(uint64_t numPoints, uint32_t numPolys);
   // Takes a frame made before back, so that its room serves the next.
-  void Recycle(Frame&& used) { frame_.Vertices = std::move(used.Vertices); }
+  void Recycle(Frame&& used) {
+    frame_.Vertices = std::move(used.Vertices);
+    frame_.Points = std::move(used.Points);
+  }
 
  private:
+  // Converts points, the first of them to be vertex record `at`.
+  void Convert(uint64_t at, const float* x, const float* y, const float* z, uint32_t count);
+
   double scale_;
   const VertexFormat& format_;
+  PointChoice choice_;
   Frame frame_;
   bool overflowed_ = false;
 };
@@ -152,12 +170,39 @@ std::string ColourSkinPcx(const ColourSkin& skin);
 std::vector<SkinFile> MakeSkins(const SurfaceTable& surfaces, const std::string& objectPath, const ScriptNames& names,
                                 Report& report);
 
-// The base frame's triangle records, as the data file stores them, and per
-// surface the triangles whose projected texture coordinates the edge of the
-// image moved.
+// The base frame's triangle records, as the data file stores them, and of
+// each triangle its surface (of the object's, counted from 1) and whether
+// the edge of the image moved its projected texture coordinates.
 struct BaseMesh {
   std::vector<uint8_t> Triangles;
-  std::vector<int> EdgeCrossings;
+  std::vector<int32_t> TriangleSurfaces;
+  std::vector<uint8_t> CrossesEdge;
+};
+
+// How many triangles of each of the surfaces cross the edge of their image.
+std::vector<int> CountEdgeCrossings(const BaseMesh& mesh, size_t surfaces);
+
+// The base mesh reduced: its triangles left, on the points kept, which
+// become the vertices in their order.
+struct ReducedMesh {
+  BaseMesh Mesh;
+  std::vector<uint32_t> KeptPoints;
+};
+
+// Reduces the base mesh of pointCount points to at most target points
+// used and MaxTriangles triangles, judged over the sample frames' points
+// as read (frames[0] the base object's); stops the run when it cannot.
+ReducedMesh ReduceMesh(const BaseMesh& mesh, uint32_t pointCount, const std::vector<std::vector<ObjectPoint>>& frames,
+                       uint32_t target);
+
+// The frames that a reduction judges by: those whose index is a multiple of
+// Step, the smallest power of two that leaves at most MaxSamples of them.
+struct SampleFrames {
+  static constexpr size_t MaxSamples = 16;
+  long Step = 1;
+  std::vector<std::pair<long, std::vector<ObjectPoint>>> Frames;
+  // Keeps frame `index`'s points when it is one.
+  void Offer(long index, const std::vector<ObjectPoint>& points);
 };
 
 // Builds the base frame's triangles: each polygon split (-t) in order;
@@ -166,14 +211,26 @@ struct BaseMesh {
 // coordinates or the surface's projected image.
 BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces);
 
+// The largest base object that #REDUCE takes.
+constexpr uint64_t MaxReducedPoints = 262143, MaxReducedTriangles = 524287;
+
+// How frames are made: the script's scale, the vertex format, and which
+// points become vertices.
+struct FrameMaking {
+  double Scale;
+  const VertexFormat& Format;
+  const PointChoice& Choice;
+};
+
 // How the run reads an object line's object at this point.
 struct ObjectReading {
   const ::Settings& Settings;
-  double Scale;                    // #SCALE
+  const FrameMaking& Making;
   bool FirstObject;                // it gives the surfaces
   bool BaseFrame;                  // no frame yet: it gives the triangles
   const SurfaceTable* Surfaces;    // the first object's, once read
   const std::optional<std::string>& ColourSkin;  // #COLORSKIN
+  bool Reducing;                   // #REDUCE: larger objects are read
 };
 
 // What frames from a point cache or from morph maps are made of: the base
@@ -194,14 +251,7 @@ struct LoadedFrame {
 
 // Makes a frame of points, warning when one lies beyond ±128 units once
 // scaled.
-Frame MakeFrame(const ObjectPoint* points, size_t count, double scale, const VertexFormat& format, uint32_t numPolys,
-                Report& report);
-
-// How frames are made: the script's scale and the vertex format.
-struct FrameMaking {
-  double Scale;
-  const VertexFormat& Format;
-};
+Frame MakeFrame(const ObjectPoint* points, size_t count, const FrameMaking& making, uint32_t numPolys, Report& report);
 
 // The frames of a #CACHE line, each cache frame of its range read in turn
 // and handed to store; nextFrame is the model frame that the first becomes.
@@ -245,6 +295,17 @@ using CornerTriangle = std::array<uint32_t, 3>;
 void SplitPolygon(const std::vector<ObjectPoint>& points, const uint32_t* indices, uint32_t n,
                   std::vector<CornerTriangle>& triangles);
 
+// A reduction's two passes: the first reads every frame, keeps the base
+// mesh and the sample frames and writes nothing; the second writes the
+// reduced mesh and each frame's kept points.
+struct Reduction {
+  BaseMesh Mesh;
+  uint32_t Points = 0;  // the base object's
+  SampleFrames Samples;
+  std::vector<long> LineFrames;  // the first pass's
+  std::optional<ReducedMesh> Reduced;  // in the second pass
+};
+
 // What the finish of a run needs of it. Its outputs are written to scratch
 // files, which replace the files of their names only when the run succeeds.
 struct Conversion {
@@ -264,6 +325,10 @@ struct Conversion {
   std::vector<int> EdgeCrossings;  // by surface
   std::string FirstObject;         // its path: its images are looked for from there
   std::vector<std::unique_ptr<OutputFile>> Skins;
+  uint32_t BaseVertices = 0, BasePolys = 0;  // the base frame's counts as read, which every frame has
+  PointChoice Choice;              // which points become vertices
+  std::vector<long> LineFrames;    // the frames that each frame line gave
+  std::optional<Reduction> Reducing;  // when #REDUCE reduces the base mesh
 };
 
 // Why the class file cannot be written or put in place.

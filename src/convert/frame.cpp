@@ -112,15 +112,39 @@ void ConvertExactly(const OutputAxes& in, uint32_t count, double scale, int16_t 
 }  // namespace
 
 void FrameBuilder::TakePoints(uint64_t first, const float* x, const float* y, const float* z, uint32_t count) {
-  std::vector<uint8_t>& records = frame_.Vertices;
   if (first == 0) {
-    records.clear();
+    frame_.Vertices.clear();
     frame_.Bounds = NoBounds;
   }
+  if (choice_.KeepPoints) {
+    std::vector<ObjectPoint>& points = frame_.Points;
+    ReserveMore(points, first + count > points.size() ? first + count - points.size() : 0,
+                "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
+    points.resize(first + count);
+    for (uint32_t i = 0; i < count; i++) points[first + i] = {x[i], y[i], z[i]};
+  }
+  if (!choice_.Kept) return Convert(first, x, y, z, count);
+  // Only the points kept become vertices, in their order.
+  const std::vector<uint32_t>& kept = *choice_.Kept;
+  const auto from = std::lower_bound(kept.begin(), kept.end(), first);
+  const auto to = std::lower_bound(from, kept.end(), first + count);
+  float chosen[3][PointBlockSize];
+  uint32_t n = 0;
+  for (auto it = from; it != to; ++it, n++) {
+    const uint64_t i = *it - first;
+    chosen[0][n] = x[i];
+    chosen[1][n] = y[i];
+    chosen[2][n] = z[i];
+  }
+  if (n > 0) Convert(from - kept.begin(), chosen[0], chosen[1], chosen[2], n);
+}
+
+void FrameBuilder::Convert(uint64_t at, const float* x, const float* y, const float* z, uint32_t count) {
+  std::vector<uint8_t>& records = frame_.Vertices;
   // Past the limit the frame is refused, so its points are not kept, but
   // they are looked at for the overflow warning.
   const uint64_t limit = format_.MaxVertices;
-  const uint32_t kept = first < limit ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - first)) : 0;
+  const uint32_t kept = at < limit ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - at)) : 0;
   const OutputAxes in = {{x, z, y}};
   int16_t out[3][PointBlockSize];
   bool overflows = false;
@@ -142,7 +166,8 @@ void FrameBuilder::TakePoints(uint64_t first, const float* x, const float* y, co
 }
 
 void FrameBuilder::Expect(uint64_t total) {
-  const uint64_t kept = std::min<uint64_t>(total, format_.MaxVertices);
+  if (choice_.KeepPoints) ReserveArray(frame_.Points, total, "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
+  const uint64_t kept = std::min<uint64_t>(choice_.Kept ? choice_.Kept->size() : total, format_.MaxVertices);
   if (kept * format_.RecordSize > frame_.Vertices.size())
     ReserveMore(frame_.Vertices, kept * format_.RecordSize - frame_.Vertices.size(),
                 "UnrealLoadLWO: Can't allocate vertex memory - out of memory!\n");
@@ -155,9 +180,8 @@ Frame FrameBuilder::Finish(uint64_t numPoints, uint32_t numPolys) {
   return std::move(frame_);
 }
 
-Frame MakeFrame(const ObjectPoint* points, size_t count, double scale, const VertexFormat& format, uint32_t numPolys,
-                Report& report) {
-  FrameBuilder builder(scale, format);
+Frame MakeFrame(const ObjectPoint* points, size_t count, const FrameMaking& making, uint32_t numPolys, Report& report) {
+  FrameBuilder builder(making.Scale, making.Format, making.Choice);
   builder.Expect(count);
   float axes[3][PointBlockSize];
   size_t start = 0;
@@ -177,18 +201,24 @@ Frame MakeFrame(const ObjectPoint* points, size_t count, double scale, const Ver
 
 LoadedFrame UnrealLoadLWO(ObjectFiles& files, const char* path, const ObjectReading& reading, Report& report) {
   const VertexFormat& format = *reading.Settings.Format;
-  const ReadingRules rules = {!reading.Settings.SplitPolygons, format.MaxVertices, MaxTriangles,
+  // #REDUCE takes larger objects, which it brings within the format.
+  const uint64_t maxPoints = reading.Reducing ? MaxReducedPoints : format.MaxVertices;
+  const uint64_t maxTriangles = reading.Reducing ? MaxReducedTriangles : MaxTriangles;
+  const ReadingRules rules = {!reading.Settings.SplitPolygons, maxPoints, maxTriangles,
                               reading.Surfaces ? static_cast<int64_t>(reading.Surfaces->Surfaces.size()) : 0};
-  FrameBuilder vertices(reading.Scale, format);
+  FrameBuilder vertices(reading.Making.Scale, format, reading.Making.Choice);
   LoadedObject object = LoadFile(files, path, {reading.FirstObject, reading.BaseFrame}, rules, &vertices, report);
   LoadedFrame loaded;
   if (reading.FirstObject) loaded.Surfaces = MakeSurfaceTable(object, reading.ColourSkin, report);
   if (vertices.Overflowed()) report.Warn("    WARNING - Vertex overflow -- model too large!\n");
   if (!object.Points || !object.Polygons) return loaded;
-  if (object.TriangleCount > MaxTriangles)
-    FatalError("UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n");
+  if (object.TriangleCount > maxTriangles)
+    FatalError(reading.Reducing ? "UnrealLoadLWO: Too many triangles - #REDUCE takes at most 524287!\n"
+                                : "UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n");
   // The frame size in bytes must fit the aniv header's 16 bits.
-  if (object.PointCount > format.MaxVertices) FatalError(TextsOf(format).TooManyVertices);
+  if (object.PointCount > maxPoints)
+    FatalError(reading.Reducing ? "UnrealLoadLWO: Too many vertices - #REDUCE takes at most 262143!\n"
+                                : TextsOf(format).TooManyVertices);
   if (reading.BaseFrame) {
     // Only the first object's triangles take its surfaces.
     const SurfaceTable* surfaces = loaded.Surfaces ? &*loaded.Surfaces : nullptr;

@@ -11,7 +11,7 @@ Frame MorphFrame(const MorphLine& line, const BaseObject& base, const FrameMakin
                      [&](const MorphMap& map) { return map.Name == named.first; }))
       FatalError("#MORPH names no morph map of the base object!\n");
   report.Trace("\n");
-  printf("Converting morph %s as frame %ld...\n", line.Text.c_str(), nextFrame);
+  report.Say("Converting morph %s as frame %ld...\n", line.Text.c_str(), nextFrame);
   // The maps add up in order, in double precision; a point listed twice
   // moves twice, one not listed not at all. A SPOT map gives positions, of
   // which the base position is taken away.
@@ -30,5 +30,5 @@ Frame MorphFrame(const MorphLine& line, const BaseObject& base, const FrameMakin
   for (size_t i = 0; i < points.size(); i++)
     moved[i] = {static_cast<float>(points[i].X + moves[i][0]), static_cast<float>(points[i].Y + moves[i][1]),
                 static_cast<float>(points[i].Z + moves[i][2])};
-  return MakeFrame(moved.data(), moved.size(), making.Scale, making.Format, base.Triangles, report);
+  return MakeFrame(moved.data(), moved.size(), making, base.Triangles, report);
 }

@@ -25,10 +25,11 @@ void SetTextureBytes(const CornerUV& uv, ObjectKind kind, uint8_t& u, uint8_t& v
 BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces) {
   CheckCorners(object);
   BaseMesh mesh;
-  if (surfaces) mesh.EdgeCrossings.assign(surfaces->Surfaces.size(), 0);
   ReserveArray(mesh.Triangles, object.TriangleCount * TriangleRecordSize,
                "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
   mesh.Triangles.resize(object.TriangleCount * TriangleRecordSize);
+  mesh.TriangleSurfaces.reserve(object.TriangleCount);
+  mesh.CrossesEdge.reserve(object.TriangleCount);
   uint8_t* record = mesh.Triangles.data();
   size_t j = 0;
   std::vector<CornerTriangle> split;
@@ -55,21 +56,31 @@ BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces
         triangle.Attributes = surface->Attributes;
         triangle.TextureNumber = surface->Slot;
       }
+      bool crosses = false;
       if (surface && surface->Painted) {
         for (int k = 0; k < 3; k++) triangle.U[k] = (*surface->Painted)[0], triangle.V[k] = (*surface->Painted)[1];
       } else if (projection && *projection) {
         const ObjectPoint* const cornerPoints[3] = {&points[indices[corners[0]]], &points[indices[corners[1]]],
                                                     &points[indices[corners[2]]]};
-        mesh.EdgeCrossings[polygon.Surface - 1] += ProjectTriangle(**projection, cornerPoints, cubicAxis, triangle);
+        crosses = ProjectTriangle(**projection, cornerPoints, cubicAxis, triangle);
       } else if (surface && !object.CornerUVs.empty()) {
         for (int k = 0; k < 3; k++)
           SetTextureBytes(object.CornerUVs[polygon.FirstCorner + corners[k]], object.Kind, triangle.U[k],
                           triangle.V[k]);
       }
       StoreTriangle(triangle, record);
+      mesh.TriangleSurfaces.push_back(polygon.Surface);
+      mesh.CrossesEdge.push_back(crosses);
       record += TriangleRecordSize;
       j++;
     }
   }
   return mesh;
+}
+
+std::vector<int> CountEdgeCrossings(const BaseMesh& mesh, size_t surfaces) {
+  std::vector<int> crossings(surfaces, 0);
+  for (size_t t = 0; t < mesh.CrossesEdge.size(); t++)
+    if (mesh.CrossesEdge[t]) crossings[mesh.TriangleSurfaces[t] - 1]++;
+  return crossings;
 }

@@ -110,15 +110,18 @@ void ReserveArray(std::vector<T>& array, size_t count, const char* message) {
 #define MDLFAB_PRINTF(string, first)
 #endif
 
-// What a run tells on standard output besides its fixed lines: warnings,
-// which it counts, and with -d a trace of every chunk read. One is made per
-// run and handed to every stage that may warn.
+// What a run tells on standard output besides its fixed lines: progress,
+// warnings, which it counts, and with -d a trace of every chunk read. One
+// is made per run and handed to every stage that may warn; a silent one,
+// for work done again, tells and counts nothing.
 class Report {
  public:
-  explicit Report(bool debug = false) : debug_(debug) {}
+  explicit Report(bool debug = false, bool silent = false) : debug_(debug), silent_(silent) {}
   bool Debug() const { return debug_; }
   // Prints the warning, printf-formatted, and counts it.
   void Warn(const char* format, ...) MDLFAB_PRINTF(2, 3);
+  // Prints a progress line.
+  void Say(const char* format, ...) MDLFAB_PRINTF(2, 3);
   // Prints only with -d.
   void Trace(const char* format, ...) MDLFAB_PRINTF(2, 3);
   int WarningCount() const { return warnings_; }
@@ -126,7 +129,7 @@ class Report {
   void PrintWarningSummary() const;
 
  private:
-  bool debug_;
+  bool debug_, silent_;
   int warnings_ = 0;
 };
 

@@ -1,10 +1,11 @@
-// Warnings and the chunk trace, on standard output.
+// Warnings, progress and the chunk trace, on standard output.
 #include <cstdarg>
 #include <cstdio>
 
 #include "core/core.h"
 
 void Report::Warn(const char* format, ...) {
+  if (silent_) return;
   va_list args;
   va_start(args, format);
   vprintf(format, args);
@@ -12,8 +13,16 @@ void Report::Warn(const char* format, ...) {
   warnings_++;
 }
 
+void Report::Say(const char* format, ...) {
+  if (silent_) return;
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+}
+
 void Report::Trace(const char* format, ...) {
-  if (!debug_) return;
+  if (!debug_ || silent_) return;
   va_list args;
   va_start(args, format);
   vprintf(format, args);

@@ -335,6 +335,22 @@ void ApplySkins(std::string_view, const DirectivePlace&, ScriptSettings& setting
   settings.Skins = true;
 }
 
+// #REDUCE: digits only, from 3 to the widest vertex format's limit; the
+// run's own format is checked when the line is applied.
+constexpr char InvalidReduction[] = "Invalid reduction in script!\n";
+constexpr long FewestVertices = 3, MostVertices = 16383;
+
+bool TakesReduction(std::string_view argument, std::string_view) {
+  const std::optional<long> count = ReadWholeNumber(argument, MostVertices);
+  return count && *count >= FewestVertices;
+}
+
+void ApplyReduction(std::string_view argument, const DirectivePlace& place, ScriptSettings& settings, Report&) {
+  const long count = *ReadWholeNumber(argument, MostVertices);
+  if (count > place.MaxVertices) FatalError(InvalidReduction);
+  settings.Reduce = count;
+}
+
 // A number above 0, and nothing after it: "1,5" would read as 1.
 bool TakesScale(std::string_view argument, std::string_view) {
   const std::string text(argument);
@@ -560,6 +576,8 @@ const Directive Directives[] = {
     {"LOD", true, {}, "Invalid LOD setting in script!\n", TakesLod, ApplyLod},
     {"COLORSKIN", true, {BeforeObjects, "#COLORSKIN must come before the first object!\n"},
      "Invalid colour skin name in script!\n", TakesName, ApplyColourSkin},
+    {"REDUCE", true, {BeforeObjects, "#REDUCE must come before the first object!\n"}, InvalidReduction,
+     TakesReduction, ApplyReduction},
     {"SKINS", true, {BeforeObjects, "#SKINS must come before the first object!\n"}, "Invalid #SKINS line in script!\n",
      TakesNothing, ApplySkins},
     {"CACHE", true, {AfterBase, "#CACHE before the first converted object!\n"}, "Invalid cache in script!\n",

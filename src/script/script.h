@@ -109,6 +109,7 @@ struct ScriptSettings {
   std::vector<std::string> Properties;                  // #PROPERTY
   std::optional<std::string> ColourSkin;                // #COLORSKIN: the skin that plain colours are painted into
   bool Skins = false;                                   // #SKINS: skins made of the object's images
+  std::optional<long> Reduce;                           // #REDUCE: the vertices that the base mesh is reduced to
 };
 
 // Where in the run a directive line stands.
@@ -117,6 +118,7 @@ struct DirectivePlace {
   bool ObjectLineRead;     // some directives must come before the first object line
   bool BaseConverted;      // the base object has converted: frames may be made of it
   std::string_view Mesh;   // #EXEC may not say the converter's own lines for it
+  long MaxVertices;        // the vertex format's limit
 };
 
 // The axes of a point cache: LightWave's (+Y up, left-handed), or

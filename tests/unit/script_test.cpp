@@ -57,7 +57,7 @@ TEST(Rate, ReadsLeadingDecimalNumber) {
 
 class Directives : public testing::Test {
  protected:
-  void Apply(const char* line, long numFrames = 0) { ApplyDirective(line, {numFrames, false, false, "m"}, Script, Warnings); }
+  void Apply(const char* line, long numFrames = 0) { ApplyDirective(line, {numFrames, false, false, "m", 8191}, Script, Warnings); }
   ScriptSettings Script;
   Report Warnings;
 };

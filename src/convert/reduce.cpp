@@ -1,0 +1,539 @@
+// Reduces the base mesh to a number of vertices by half-edge collapses, each
+// judged over the sample frames of the whole animation: the cost of moving
+// point u onto point v is the sum over the frames of u's error quadric at
+// v's position in that frame (Garland and Heckbert, "Surface Simplification
+// Using Quadric Error Metrics", SIGGRAPH 1997). Collapses make no new
+// positions, so every frame keeps its own points.
+#include <algorithm>
+#include <cmath>
+
+#include "convert/convert.h"
+
+namespace {
+
+using Quadric = std::array<double, 10>;  // xx xy xz xw yy yz yw zz zw ww
+
+// The quadric of the plane n · p + d = 0, n of unit length, times weight.
+void AddPlane(Quadric& q, const Vec3& n, double d, double weight) {
+  const double v[4] = {n[0], n[1], n[2], d};
+  int k = 0;
+  for (int i = 0; i < 4; i++)
+    for (int j = i; j < 4; j++) q[k++] += weight * v[i] * v[j];
+}
+
+double ErrorAt(const Quadric& q, const Vec3& p) {
+  const double x = p[0], y = p[1], z = p[2];
+  return q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y + 2 * q[5] * y * z +
+         2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
+}
+
+Vec3 Position(const ObjectPoint& p) {
+  return {p.X, p.Y, p.Z};
+}
+
+double Length(const Vec3& v) {
+  return std::sqrt(Dot(v, v));
+}
+
+// What a welded edge (points at one base position counting as one) is to
+// the triangles that have it.
+enum class EdgeKind : uint8_t { Interior, Border, Surface, Seam, NonManifold };
+
+bool IsSpecial(EdgeKind kind) {
+  return kind == EdgeKind::Border || kind == EdgeKind::Surface || kind == EdgeKind::Seam;
+}
+
+// A point's place in the mesh: interior (no edge of the kinds above), of a
+// kind (exactly two such edges, both of it), or fixed (any other).
+struct PointKind {
+  enum { Interior, OfKind, Fixed } Kind = Interior;
+  uint32_t Ends[2] = {};  // the welded points at the other ends of its two edges
+};
+
+struct Triangle {
+  uint32_t P[3];
+  uint8_t U[3], V[3];
+  int32_t Surface;
+  bool Alive = true;
+};
+
+class Reducer {
+ public:
+  Reducer(const BaseMesh& mesh, uint32_t pointCount, const std::vector<std::vector<ObjectPoint>>& frames)
+      : frames_(frames), count_(pointCount), head_(pointCount, None) {
+    const size_t triangles = mesh.Triangles.size() / TriangleRecordSize;
+    triangles_.resize(triangles);
+    next_.assign(3 * triangles, None);
+    for (size_t t = 0; t < triangles; t++) {
+      const MeshTriangle record = LoadTriangle(&mesh.Triangles[t * TriangleRecordSize]);
+      Triangle& tri = triangles_[t];
+      for (int k = 0; k < 3; k++) {
+        tri.P[k] = record.VertexIndex[k];
+        tri.U[k] = record.U[k];
+        tri.V[k] = record.V[k];
+        Link(static_cast<uint32_t>(3 * t + k));
+      }
+      tri.Surface = mesh.TriangleSurfaces[t];
+    }
+    alive_ = triangles;
+    for (uint32_t p = 0; p < count_; p++) used_ += head_[p] != None;
+    Weld();
+    MakeQuadrics();
+  }
+
+  uint32_t Used() const { return used_; }
+  size_t AliveTriangles() const { return alive_; }
+
+  // Collapses until at most target points and MaxTriangles triangles are
+  // used; false when no collapse is allowed before.
+  bool Run(uint32_t target) {
+    best_.assign(count_, {INFINITY, None});
+    place_.assign(count_, None);
+    for (uint32_t p = 0; p < count_; p++) Evaluate(p);
+    while (used_ > target || alive_ > MaxTriangles) {
+      if (heap_.empty()) return false;
+      const uint32_t u = heap_.front();
+      const uint32_t v = best_[u].second;
+      if (!Allowed(u, v, KindOf(u))) {
+        Evaluate(u);
+        continue;
+      }
+      Collapse(u, v);
+      std::vector<uint32_t> around = Neighbours(v);
+      around.push_back(v);
+      for (uint32_t p : around) Evaluate(p);
+    }
+    return true;
+  }
+
+  // The reduced mesh: the triangles left, in their order, on the points
+  // left, and those points in theirs.
+  ReducedMesh Result(const BaseMesh& mesh) const {
+    ReducedMesh reduced;
+    std::vector<uint32_t> vertexOf(count_, None);
+    for (uint32_t p = 0; p < count_; p++)
+      if (head_[p] != None) {
+        vertexOf[p] = static_cast<uint32_t>(reduced.KeptPoints.size());
+        reduced.KeptPoints.push_back(p);
+      }
+    BaseMesh& out = reduced.Mesh;
+    size_t j = 0;
+    for (size_t t = 0; t < triangles_.size(); t++) {
+      const Triangle& tri = triangles_[t];
+      if (!tri.Alive) continue;
+      MeshTriangle record = LoadTriangle(&mesh.Triangles[t * TriangleRecordSize]);
+      for (int k = 0; k < 3; k++) {
+        record.VertexIndex[k] = static_cast<uint16_t>(vertexOf[tri.P[k]]);
+        record.U[k] = tri.U[k];
+        record.V[k] = tri.V[k];
+      }
+      record.Ordinal = TriangleOrdinal(j++);
+      out.Triangles.resize(out.Triangles.size() + TriangleRecordSize);
+      StoreTriangle(record, &out.Triangles[out.Triangles.size() - TriangleRecordSize]);
+      out.TriangleSurfaces.push_back(mesh.TriangleSurfaces[t]);
+      out.CrossesEdge.push_back(mesh.CrossesEdge[t]);
+    }
+    return reduced;
+  }
+
+ private:
+  static constexpr uint32_t None = UINT32_MAX;
+
+  // The corners around each point are a list through next_, from head_.
+  void Link(uint32_t corner) {
+    const uint32_t p = triangles_[corner / 3].P[corner % 3];
+    next_[corner] = head_[p];
+    head_[p] = corner;
+  }
+
+  void Unlink(uint32_t corner) {
+    const uint32_t p = triangles_[corner / 3].P[corner % 3];
+    for (uint32_t* at = &head_[p]; *at != None; at = &next_[*at])
+      if (*at == corner) {
+        *at = next_[corner];
+        break;
+      }
+  }
+
+  // The live triangles at a point, as indices.
+  template <typename F>
+  void ForTriangles(uint32_t p, F f) const {
+    for (uint32_t c = head_[p]; c != None; c = next_[c]) f(c / 3, c % 3);
+  }
+
+  std::vector<uint32_t> Neighbours(uint32_t p) const {
+    std::vector<uint32_t> out;
+    ForTriangles(p, [&](uint32_t t, uint32_t k) {
+      out.push_back(triangles_[t].P[(k + 1) % 3]);
+      out.push_back(triangles_[t].P[(k + 2) % 3]);
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+  // Points at one position in the base object count as one for the kinds
+  // of edges: each gets the lowest index among them, and they are listed
+  // in a ring through twin_.
+  void Weld() {
+    const std::vector<ObjectPoint>& base = frames_[0];
+    std::vector<uint32_t> order(count_);
+    for (uint32_t p = 0; p < count_; p++) order[p] = p;
+    auto key = [&](uint32_t p) { return std::array<float, 3>{base[p].X, base[p].Y, base[p].Z}; };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    welded_.resize(count_);
+    twin_.resize(count_);
+    for (size_t i = 0; i < order.size();) {
+      size_t end = i + 1;
+      while (end < order.size() && key(order[end]) == key(order[i])) end++;
+      const uint32_t lowest = *std::min_element(order.begin() + i, order.begin() + end);
+      for (size_t k = i; k < end; k++) {
+        welded_[order[k]] = lowest;
+        twin_[order[k]] = order[k + 1 < end ? k + 1 : i];
+      }
+      i = end;
+    }
+  }
+
+  // The corner of triangle t at welded point w, or 3.
+  int CornerAt(const Triangle& t, uint32_t w) const {
+    for (int k = 0; k < 3; k++)
+      if (welded_[t.P[k]] == w) return k;
+    return 3;
+  }
+
+  // The kind of the welded edge of triangles a and b (two triangles that
+  // have it) between welded points w and x.
+  EdgeKind PairKind(const Triangle& a, const Triangle& b, uint32_t w, uint32_t x) const {
+    if (a.Surface != b.Surface) return EdgeKind::Surface;
+    for (uint32_t end : {w, x}) {
+      const int i = CornerAt(a, end), j = CornerAt(b, end);
+      if (a.U[i] != b.U[j] || a.V[i] != b.V[j]) return EdgeKind::Seam;
+    }
+    return EdgeKind::Interior;
+  }
+
+  // The welded edges at point p's welded point, each with its kind: from
+  // the live triangles at p and at its twins.
+  std::vector<std::pair<uint32_t, EdgeKind>> EdgesAt(uint32_t p) const {
+    const uint32_t w = welded_[p];
+    std::vector<std::pair<uint32_t, uint32_t>> ends;  // other welded end, triangle
+    uint32_t member = p;
+    do {
+      ForTriangles(member, [&](uint32_t t, uint32_t k) {
+        for (uint32_t step : {1u, 2u}) {
+          const uint32_t x = welded_[triangles_[t].P[(k + step) % 3]];
+          if (x != w) ends.push_back({x, t});
+        }
+      });
+      member = twin_[member];
+    } while (member != p);
+    std::sort(ends.begin(), ends.end());
+    std::vector<std::pair<uint32_t, EdgeKind>> edges;
+    for (size_t i = 0; i < ends.size();) {
+      size_t end = i + 1;
+      while (end < ends.size() && ends[end].first == ends[i].first) end++;
+      const uint32_t x = ends[i].first;
+      const size_t n = end - i;
+      const EdgeKind kind = n == 1   ? EdgeKind::Border
+                            : n >= 3 ? EdgeKind::NonManifold
+                                     : PairKind(triangles_[ends[i].second], triangles_[ends[i + 1].second], w, x);
+      edges.push_back({x, kind});
+      i = end;
+    }
+    return edges;
+  }
+
+  PointKind KindOf(uint32_t p) const {
+    PointKind kind;
+    std::vector<std::pair<uint32_t, EdgeKind>> special;
+    for (const auto& edge : EdgesAt(p))
+      if (edge.second != EdgeKind::Interior) special.push_back(edge);
+    if (special.empty()) return kind;
+    if (special.size() == 2 && special[0].second == special[1].second && IsSpecial(special[0].second)) {
+      kind.Kind = PointKind::OfKind;
+      kind.Ends[0] = special[0].first;
+      kind.Ends[1] = special[1].first;
+      return kind;
+    }
+    kind.Kind = PointKind::Fixed;
+    return kind;
+  }
+
+  // Each point's quadric in each sample frame: its triangles' planes,
+  // weighted by area, and the planes through its special edges
+  // perpendicular to their triangles, weighted by length squared.
+  void MakeQuadrics() {
+    const size_t frames = frames_.size();
+    quadrics_.assign(count_ * frames, Quadric{});
+    std::vector<EdgeKind> edgeKinds(3 * triangles_.size());
+    for (size_t t = 0; t < triangles_.size(); t++)
+      for (int k = 0; k < 3; k++) {
+        const uint32_t a = triangles_[t].P[k], b = triangles_[t].P[(k + 1) % 3];
+        for (const auto& edge : EdgesAt(a))
+          if (edge.first == welded_[b]) edgeKinds[3 * t + k] = edge.second;
+      }
+    for (size_t f = 0; f < frames; f++) {
+      const std::vector<ObjectPoint>& points = frames_[f];
+      for (size_t t = 0; t < triangles_.size(); t++) {
+        const Triangle& tri = triangles_[t];
+        const Vec3 p[3] = {Position(points[tri.P[0]]), Position(points[tri.P[1]]), Position(points[tri.P[2]])};
+        const Vec3 normal = Cross(Minus(p[1], p[0]), Minus(p[2], p[0]));
+        const double length = Length(normal);
+        if (length == 0) continue;
+        const Vec3 unit = {normal[0] / length, normal[1] / length, normal[2] / length};
+        for (int k = 0; k < 3; k++) AddPlane(QuadricOf(tri.P[k], f), unit, -Dot(unit, p[0]), length / 2);
+        for (int k = 0; k < 3; k++) {
+          if (!IsSpecial(edgeKinds[3 * t + k])) continue;
+          const Vec3 along = Minus(p[(k + 1) % 3], p[k]);
+          const Vec3 across = Cross(along, unit);
+          const double size = Length(across);
+          if (size == 0) continue;
+          const Vec3 plane = {across[0] / size, across[1] / size, across[2] / size};
+          for (int end : {k, (k + 1) % 3})
+            AddPlane(QuadricOf(tri.P[end], f), plane, -Dot(plane, p[k]), Dot(along, along));
+        }
+      }
+    }
+  }
+
+  Quadric& QuadricOf(uint32_t p, size_t frame) { return quadrics_[p * frames_.size() + frame]; }
+
+  double Cost(uint32_t u, uint32_t v) const {
+    double cost = 0;
+    for (size_t f = 0; f < frames_.size(); f++)
+      cost += ErrorAt(quadrics_[u * frames_.size() + f], Position(frames_[f][v]));
+    return cost;
+  }
+
+  // Whether u may move onto v: u interior or v along one of u's two edges;
+  // no neighbour shared but the third corners of their triangles; and no
+  // triangle that turns over in any sample frame.
+  bool Allowed(uint32_t u, uint32_t v, const PointKind& kind) const {
+    if (kind.Kind == PointKind::Fixed) return false;
+    if (kind.Kind == PointKind::OfKind && welded_[v] != kind.Ends[0] && welded_[v] != kind.Ends[1]) return false;
+    std::vector<uint32_t> thirds;
+    ForTriangles(u, [&](uint32_t t, uint32_t k) {
+      const Triangle& tri = triangles_[t];
+      const uint32_t a = tri.P[(k + 1) % 3], b = tri.P[(k + 2) % 3];
+      if (a == v) thirds.push_back(b);
+      if (b == v) thirds.push_back(a);
+    });
+    if (thirds.empty()) return false;
+    std::sort(thirds.begin(), thirds.end());
+    const std::vector<uint32_t> mine = Neighbours(u), theirs = Neighbours(v);
+    std::vector<uint32_t> shared;
+    std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(shared));
+    for (uint32_t p : shared)
+      if (!std::binary_search(thirds.begin(), thirds.end(), p)) return false;
+    bool turns = false;
+    for (size_t f = 0; f < frames_.size() && !turns; f++) {
+      const std::vector<ObjectPoint>& points = frames_[f];
+      ForTriangles(u, [&](uint32_t t, uint32_t k) {
+        const Triangle& tri = triangles_[t];
+        const uint32_t a = tri.P[(k + 1) % 3], b = tri.P[(k + 2) % 3];
+        if (turns || a == v || b == v) return;
+        const Vec3 pa = Position(points[a]), pb = Position(points[b]);
+        const Vec3 before = Cross(Minus(pa, Position(points[u])), Minus(pb, Position(points[u])));
+        if (Dot(before, before) == 0) return;
+        const Vec3 after = Cross(Minus(pa, Position(points[v])), Minus(pb, Position(points[v])));
+        turns = Dot(before, after) <= 0;
+      });
+    }
+    return !turns;
+  }
+
+  // Finds point p's cheapest allowed collapse, lowest neighbour first among
+  // equal costs, and puts it in the queue; takes p out when it has none.
+  void Evaluate(uint32_t p) {
+    std::pair<double, uint32_t> best = {INFINITY, None};
+    if (head_[p] != None) {
+      std::vector<std::pair<double, uint32_t>> candidates;
+      for (uint32_t v : Neighbours(p)) candidates.push_back({Cost(p, v), v});
+      std::sort(candidates.begin(), candidates.end());
+      const PointKind kind = KindOf(p);
+      for (const auto& candidate : candidates)
+        if (Allowed(p, candidate.second, kind)) {
+          best = candidate;
+          break;
+        }
+    }
+    best_[p] = best;
+    if (best.second == None)
+      Remove(p);
+    else
+      Place(p);
+  }
+
+  // The corner's texture coordinates when point u moves onto v: v's in the
+  // triangle that has the edge u v, found from triangle t without crossing
+  // any of u's special edges.
+  std::pair<uint8_t, uint8_t> MovedCoordinates(uint32_t u, uint32_t v, uint32_t t,
+                                               const std::vector<std::pair<uint32_t, EdgeKind>>& edges) const {
+    auto special = [&](uint32_t x) {
+      for (const auto& edge : edges)
+        if (edge.first == welded_[x]) return edge.second != EdgeKind::Interior;
+      return false;
+    };
+    auto at = [&](uint32_t s) {
+      const Triangle& tri = triangles_[s];
+      for (int k = 0; k < 3; k++)
+        if (tri.P[k] == v) return std::pair<uint8_t, uint8_t>{tri.U[k], tri.V[k]};
+      return std::pair<uint8_t, uint8_t>{0, 0};
+    };
+    auto has = [&](uint32_t s, uint32_t x) {
+      const Triangle& tri = triangles_[s];
+      return tri.P[0] == x || tri.P[1] == x || tri.P[2] == x;
+    };
+    std::vector<uint32_t> fan, reached = {t};
+    ForTriangles(u, [&](uint32_t s, uint32_t) { fan.push_back(s); });
+    for (size_t i = 0; i < reached.size(); i++) {
+      const uint32_t s = reached[i];
+      if (has(s, v)) return at(s);
+      const Triangle& tri = triangles_[s];
+      for (uint32_t other : fan) {
+        if (std::find(reached.begin(), reached.end(), other) != reached.end()) continue;
+        for (int k = 0; k < 3; k++) {
+          const uint32_t x = tri.P[k];
+          if (x != u && has(other, x) && !special(x)) {
+            reached.push_back(other);
+            break;
+          }
+        }
+      }
+    }
+    for (uint32_t s : fan)
+      if (has(s, v)) return at(s);
+    return {0, 0};
+  }
+
+  void Collapse(uint32_t u, uint32_t v) {
+    const std::vector<std::pair<uint32_t, EdgeKind>> edges = EdgesAt(u);
+    std::vector<std::pair<uint32_t, int>> moved;  // triangle, corner
+    std::vector<std::pair<uint8_t, uint8_t>> coordinates;
+    std::vector<uint32_t> gone;
+    ForTriangles(u, [&](uint32_t t, uint32_t k) {
+      const Triangle& tri = triangles_[t];
+      if (tri.P[(k + 1) % 3] == v || tri.P[(k + 2) % 3] == v) {
+        gone.push_back(t);
+      } else {
+        moved.push_back({t, static_cast<int>(k)});
+        coordinates.push_back(MovedCoordinates(u, v, t, edges));
+      }
+    });
+    // The points whose triangles change, u aside: v and the third corners
+    // of the triangles that go.
+    std::vector<uint32_t> changed = {v};
+    for (uint32_t t : gone)
+      for (uint32_t p : triangles_[t].P)
+        if (p != u && p != v) changed.push_back(p);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (uint32_t p : changed) used_ -= head_[p] != None;
+    for (uint32_t t : gone) {
+      Triangle& tri = triangles_[t];
+      for (int k = 0; k < 3; k++)
+        if (tri.P[k] != u) Unlink(3 * t + k);
+      tri.Alive = false;
+      alive_--;
+    }
+    head_[u] = None;
+    used_--;
+    Remove(u);
+    for (size_t i = 0; i < moved.size(); i++) {
+      Triangle& tri = triangles_[moved[i].first];
+      const int k = moved[i].second;
+      tri.P[k] = v;
+      tri.U[k] = coordinates[i].first;
+      tri.V[k] = coordinates[i].second;
+      Link(3 * moved[i].first + k);
+    }
+    for (uint32_t p : changed) used_ += head_[p] != None;
+    for (size_t f = 0; f < frames_.size(); f++) {
+      const Quadric& from = QuadricOf(u, f);
+      Quadric& to = QuadricOf(v, f);
+      for (int k = 0; k < 10; k++) to[k] += from[k];
+    }
+  }
+
+  // The queue of points by their cheapest collapse: a binary heap, each
+  // point's place in it kept, lowest cost first, then lowest point.
+  bool Before(uint32_t a, uint32_t b) const {
+    return best_[a].first < best_[b].first || (best_[a].first == best_[b].first && a < b);
+  }
+
+  void Swap(size_t i, size_t j) {
+    std::swap(heap_[i], heap_[j]);
+    place_[heap_[i]] = static_cast<uint32_t>(i);
+    place_[heap_[j]] = static_cast<uint32_t>(j);
+  }
+
+  void Up(size_t i) {
+    while (i > 0 && Before(heap_[i], heap_[(i - 1) / 2])) {
+      Swap(i, (i - 1) / 2);
+      i = (i - 1) / 2;
+    }
+  }
+
+  void Down(size_t i) {
+    for (;;) {
+      size_t least = i;
+      for (size_t child : {2 * i + 1, 2 * i + 2})
+        if (child < heap_.size() && Before(heap_[child], heap_[least])) least = child;
+      if (least == i) return;
+      Swap(i, least);
+      i = least;
+    }
+  }
+
+  void Place(uint32_t p) {
+    if (place_[p] == None) {
+      place_[p] = static_cast<uint32_t>(heap_.size());
+      heap_.push_back(p);
+    }
+    Up(place_[p]);
+    Down(place_[p]);
+  }
+
+  void Remove(uint32_t p) {
+    const uint32_t i = place_[p];
+    if (i == None) return;
+    Swap(i, heap_.size() - 1);
+    heap_.pop_back();
+    place_[p] = None;
+    if (i < heap_.size()) {
+      Up(i);
+      Down(i);
+    }
+  }
+
+  const std::vector<std::vector<ObjectPoint>>& frames_;
+  uint32_t count_;
+  std::vector<Triangle> triangles_;
+  std::vector<uint32_t> head_, next_;  // the corners at each point
+  std::vector<uint32_t> welded_, twin_;
+  std::vector<Quadric> quadrics_;      // point by point, frame by frame
+  std::vector<std::pair<double, uint32_t>> best_;
+  std::vector<uint32_t> heap_, place_;
+  uint32_t used_ = 0;
+  size_t alive_ = 0;
+};
+
+}  // namespace
+
+ReducedMesh ReduceMesh(const BaseMesh& mesh, uint32_t pointCount, const std::vector<std::vector<ObjectPoint>>& frames,
+                       uint32_t target) {
+  Reducer reducer(mesh, pointCount, frames);
+  if (!reducer.Run(target))
+    FatalError(Formatted("#REDUCE cannot reach %u vertices - %u are left!\n", target, reducer.Used()));
+  return reducer.Result(mesh);
+}
+
+void SampleFrames::Offer(long index, const std::vector<ObjectPoint>& points) {
+  if (index % Step != 0) return;
+  Frames.push_back({index, points});
+  if (Frames.size() <= MaxSamples) return;
+  // One too many: every other one goes.
+  Step *= 2;
+  std::erase_if(Frames, [&](const auto& frame) { return frame.first % Step != 0; });
+}
