@@ -63,7 +63,7 @@ fuzz:
 # Times conversions of generated workloads, of objects and of a point cache,
 # against the floor of their reads and writes, and against copying their
 # bytes; then the skins made of the shared real images, against ImageMagick
-# and pngquant.
+# and pngquant; then #REDUCE against meshoptimizer.
 bench: build
 	@scripts/deps.sh bench
 	@$(BUILD)/make_workload $(BUILD)/bench/n1000_v8000 1000 8000
@@ -73,6 +73,8 @@ bench: build
 	  $(BUILD)/bench/n1000_v8000 $(BUILD)/bench/n200_v1000 $(BUILD)/bench/cache_n2000_v8191
 	@if [ -d $(REALDATA) ]; then $(BUILD)/bench_skins $(REALDATA)/lwo3/Images/general/UV_Grid.jpg \
 	  $(REALDATA)/lwo2/boxuv.png $(REALDATA)/lwo2/uvtest.png; else echo "The skins are not measured: $(REALDATA) is not here"; fi
+	@cmake -S . -B $(BUILD) >/dev/null && cmake --build $(BUILD) --target bench_reduce
+	@$(BUILD)/bench_reduce $(BUILD)/mdlfab "$(wildcard $(REALDATA)/reduce/onthez_rocket.lwo)" $(BUILD)/bench/reduce
 
 # Runs the tools on inputs made to make them run long or swell, each at two
 # sizes; fails when one grows faster than n log n or hangs.

@@ -175,6 +175,7 @@ std::vector<SkinFile> MakeSkins(const SurfaceTable& surfaces, const std::string&
 // the edge of the image moved its projected texture coordinates.
 struct BaseMesh {
   std::vector<uint8_t> Triangles;
+  std::vector<uint32_t> Corners;  // each triangle's three points in full, which a record holds in 16 bits
   std::vector<int32_t> TriangleSurfaces;
   std::vector<uint8_t> CrossesEdge;
 };

@@ -68,7 +68,7 @@ class Reducer {
       const MeshTriangle record = LoadTriangle(&mesh.Triangles[t * TriangleRecordSize]);
       Triangle& tri = triangles_[t];
       for (int k = 0; k < 3; k++) {
-        tri.P[k] = record.VertexIndex[k];
+        tri.P[k] = mesh.Corners[3 * t + k];
         tri.U[k] = record.U[k];
         tri.V[k] = record.V[k];
         Link(static_cast<uint32_t>(3 * t + k));
@@ -91,17 +91,26 @@ class Reducer {
     place_.assign(count_, None);
     for (uint32_t p = 0; p < count_; p++) Evaluate(p);
     while (used_ > target || alive_ > MaxTriangles) {
-      if (heap_.empty()) return false;
+      if (heap_.empty()) {
+        // A point refused may be allowed now that the mesh around its
+        // neighbours has changed: every point is looked at again.
+        for (uint32_t p = 0; p < count_; p++) Evaluate(p);
+        if (heap_.empty()) return false;
+      }
       const uint32_t u = heap_.front();
       const uint32_t v = best_[u].second;
       if (!Allowed(u, v, KindOf(u))) {
         Evaluate(u);
         continue;
       }
+      // Of v's neighbours only those that were u's have triangles that
+      // changed; the others' collapses can only have become refused, which
+      // is found when one comes up. v itself is costed anew.
+      const std::vector<uint32_t> changed = Neighbours(u);
       Collapse(u, v);
-      std::vector<uint32_t> around = Neighbours(v);
-      around.push_back(v);
-      for (uint32_t p : around) Evaluate(p);
+      Evaluate(v);
+      for (uint32_t p : changed)
+        if (p != v) Evaluate(p);
     }
     return true;
   }
@@ -130,6 +139,7 @@ class Reducer {
       record.Ordinal = TriangleOrdinal(j++);
       out.Triangles.resize(out.Triangles.size() + TriangleRecordSize);
       StoreTriangle(record, &out.Triangles[out.Triangles.size() - TriangleRecordSize]);
+      for (int k = 0; k < 3; k++) out.Corners.push_back(record.VertexIndex[k]);
       out.TriangleSurfaces.push_back(mesh.TriangleSurfaces[t]);
       out.CrossesEdge.push_back(mesh.CrossesEdge[t]);
     }
@@ -159,6 +169,17 @@ class Reducer {
   template <typename F>
   void ForTriangles(uint32_t p, F f) const {
     for (uint32_t c = head_[p]; c != None; c = next_[c]) f(c / 3, c % 3);
+  }
+
+  // Whether point p has a triangle with point q (and with r too, if given).
+  bool HasTriangleWith(uint32_t p, uint32_t q, uint32_t r = None) const {
+    for (uint32_t c = head_[p]; c != None; c = next_[c]) {
+      const Triangle& tri = triangles_[c / 3];
+      const bool hasQ = tri.P[0] == q || tri.P[1] == q || tri.P[2] == q;
+      const bool hasR = r == None || tri.P[0] == r || tri.P[1] == r || tri.P[2] == r;
+      if (hasQ && hasR) return true;
+    }
+    return false;
   }
 
   std::vector<uint32_t> Neighbours(uint32_t p) const {
@@ -321,11 +342,17 @@ class Reducer {
     });
     if (thirds.empty()) return false;
     std::sort(thirds.begin(), thirds.end());
-    const std::vector<uint32_t> mine = Neighbours(u), theirs = Neighbours(v);
-    std::vector<uint32_t> shared;
-    std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(shared));
-    for (uint32_t p : shared)
-      if (!std::binary_search(thirds.begin(), thirds.end(), p)) return false;
+    // Both looked for from u's side, whose triangles are few: v may have
+    // many. No neighbour of u but the thirds may be v's; no triangle may
+    // become one that v already has, as the faces of a tetrahedron would.
+    for (uint32_t w : Neighbours(u))
+      if (w != v && !std::binary_search(thirds.begin(), thirds.end(), w) && HasTriangleWith(w, v)) return false;
+    bool twice = false;
+    ForTriangles(u, [&](uint32_t t, uint32_t k) {
+      const uint32_t a = triangles_[t].P[(k + 1) % 3], b = triangles_[t].P[(k + 2) % 3];
+      if (a != v && b != v && !twice) twice = HasTriangleWith(a, v, b);
+    });
+    if (twice) return false;
     bool turns = false;
     for (size_t f = 0; f < frames_.size() && !turns; f++) {
       const std::vector<ObjectPoint>& points = frames_[f];
@@ -347,11 +374,14 @@ class Reducer {
   // equal costs, and puts it in the queue; takes p out when it has none.
   void Evaluate(uint32_t p) {
     std::pair<double, uint32_t> best = {INFINITY, None};
-    if (head_[p] != None) {
+    const PointKind kind = head_[p] != None ? KindOf(p) : PointKind{PointKind::Fixed, {}};
+    if (kind.Kind != PointKind::Fixed) {
+      // A point of a kind moves only along its two edges.
       std::vector<std::pair<double, uint32_t>> candidates;
-      for (uint32_t v : Neighbours(p)) candidates.push_back({Cost(p, v), v});
+      for (uint32_t v : Neighbours(p))
+        if (kind.Kind == PointKind::Interior || welded_[v] == kind.Ends[0] || welded_[v] == kind.Ends[1])
+          candidates.push_back({Cost(p, v), v});
       std::sort(candidates.begin(), candidates.end());
-      const PointKind kind = KindOf(p);
       for (const auto& candidate : candidates)
         if (Allowed(p, candidate.second, kind)) {
           best = candidate;

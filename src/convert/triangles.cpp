@@ -28,6 +28,7 @@ BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces
   ReserveArray(mesh.Triangles, object.TriangleCount * TriangleRecordSize,
                "UnrealLoadLWO: Can't allocate poly memory - out of memory!\n");
   mesh.Triangles.resize(object.TriangleCount * TriangleRecordSize);
+  mesh.Corners.reserve(3 * object.TriangleCount);
   mesh.TriangleSurfaces.reserve(object.TriangleCount);
   mesh.CrossesEdge.reserve(object.TriangleCount);
   uint8_t* record = mesh.Triangles.data();
@@ -69,6 +70,7 @@ BaseMesh BuildTriangles(const LoadedObject& object, const SurfaceTable* surfaces
                           triangle.V[k]);
       }
       StoreTriangle(triangle, record);
+      for (int k = 0; k < 3; k++) mesh.Corners.push_back(indices[corners[k]]);
       mesh.TriangleSurfaces.push_back(polygon.Surface);
       mesh.CrossesEdge.push_back(crosses);
       record += TriangleRecordSize;

@@ -478,7 +478,8 @@ TEST(Extract, NamesAScriptOrShellWouldMisreadComeBack) {
     EXPECT_TRUE(run.Out.ends_with("run in back: mdlfab " + (WindowsTool() ? c.Windows : c.Posix) + "\n")) << run.Out;
     const std::string object = (c.Mesh[0] == '#' ? "./" : "") + c.Mesh + "_0000.lwo\n";
     EXPECT_TRUE(ReadFile(dir / ("back/" + c.Mesh + ".mfs")).ends_with(object)) << c.Mesh;
-    ASSERT_EQ(RunMdlfab(dir / "back", {"./" + c.Mesh + ".mfs"}).Status, 0) << c.Mesh;
+    run = RunMdlfab(dir / "back", {"./" + c.Mesh + ".mfs"});
+    ASSERT_EQ(run.Status, 0) << c.Mesh << run.Out;
     for (const std::string& file : {c.Mesh + "_d.3d", c.Mesh + "_a.3d", c.Mesh + ".uc"})
       EXPECT_EQ(ReadFile(dir / ("back/" + file)), ReadFile(dir / file)) << file;
   }

@@ -379,13 +379,17 @@ TEST(Skins, LinesOfTheirOwn) {
   EXPECT_EQ(Convert(dir, {"#SKINS \t ", "a.lwo"}).Status, 0);
 }
 
-// The shared swing set: 19 surfaces in 5 slots, its 4 images not shared,
-// and with -t more triangles than the model holds.
+// The shared swing set: 19 surfaces, 16 painted, in 3 slots; with -t it
+// holds more points and triangles than the model does, and is reduced.
 TEST(Skins, SharedSwingSet) {
   const fs::path swing = RealData("many_surfaces/swingSet.lwo");
   if (swing.empty()) GTEST_SKIP() << "the shared real samples (" MDLFAB_REALDATA ") are not here";
   TempDir dir;
-  RunResult run = Convert(dir, {"#COLORSKIN Paint", "#SKINS", swing.string()}, {"-t"});
-  EXPECT_EQ(run.Status, 255);
-  EXPECT_TRUE(run.Out.ends_with("UnrealLoadLWO: Too many triangles - the model format holds at most 65535!\n\n")) << run.Out;
+  RunResult run = Convert(dir, {"#SCALE 0.5", "#COLORSKIN Paint", "#SKINS", "#REDUCE 8191", swing.string()}, {"-t"});
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  for (const char* line : {"Reduced 62006 points to 8191 and 125742 triangles to ",
+                           "Colour skin Paint.pcx: 12 colours for 16 surfaces\n",
+                           "    WARNING - 19 surfaces share 3 skin slots!\n", "1 frames -- 8191 vertices and "})
+    EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+  EXPECT_EQ(run.Out.find("Vertex overflow"), std::string::npos) << run.Out;
 }

@@ -92,7 +92,12 @@ inline RunResult RunTool(const char* linuxPath, const char* windowsName, const f
   if (const char* exe = WindowsTool()) {
     std::vector<std::string> wineArgs = {(fs::path(exe).parent_path() / windowsName).string()};
     wineArgs.insert(wineArgs.end(), args.begin(), args.end());
-    return RunProgram(FindProgram("wine"), dir, wineArgs, input);
+    // Under load, Wine now and then fails to start a program: status 1 and
+    // not a byte of output, which none of the programs ends with.
+    RunResult run = RunProgram(FindProgram("wine"), dir, wineArgs, input);
+    for (int retry = 0; retry < 2 && run.Status == 1 && run.Out.empty() && run.Err.empty(); retry++)
+      run = RunProgram(FindProgram("wine"), dir, wineArgs, input);
+    return run;
   }
   return RunProgram(linuxPath, dir, args, input);
 }
