@@ -284,7 +284,7 @@ std::pair<double, double> Compare(const Case& c, uint32_t target, bool animated)
   printf("  meshoptimizer  %6zu points %6zu triangles  %.4f s  mean %.5f  largest %.5f\n", PointsUsed(peer, theirs),
          reducedTheirs.size(), Median(theirTimes), theirMean, theirLargest);
   if (animated)
-    printf("  largest/peer's %.2f (at most 0.5)\n", ourLargest / theirLargest);
+    printf("  largest/peer's %.4f (at most 0.5)\n", ourLargest / theirLargest);
   else
     printf("  mean/peer's %.2f (at most 1.1), largest/peer's %.2f (at most 1.5), time/peer's %.1f\n", ourMean / theirMean,
            ourLargest / theirLargest, Median(ourTimes) / Median(theirTimes));
@@ -353,9 +353,45 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: bench_reduce <mdlfab> <rocket.lwo, or \"\"> <work directory>\n");
     return 2;
   }
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // each case as it is measured
   const std::string mdlfab = fs::absolute(argv[1]);
   const fs::path dir = argv[3];
   fs::create_directories(dir);
+  // The tube's whole run comes first, while this process is small: a child
+  // counts the memory it was forked with in its peak.
+  {
+    std::vector<std::vector<uint32_t>> faces;
+    const Frames frames = TubeFrames(faces);
+    std::vector<lwob::Point> base;
+    for (const ObjectPoint& p : frames[0]) base.push_back({p.X, p.Y, p.Z});
+    std::vector<std::pair<uint32_t, uint16_t>> tags;
+    for (uint32_t t = 0; t < faces.size(); t++) tags.push_back({t, 0});
+    WriteFile(dir / "tube.lwo",
+              lwob::Lwo2Writer().Tags({"Tube"}).Layer(0).Points(base).Polygons(faces).PolygonTags(tags).Build());
+    cache::Frames cached;
+    for (size_t f = 1; f < frames.size(); f++) {
+      std::vector<lwob::Point>& points = cached.emplace_back();
+      for (const ObjectPoint& p : frames[f]) points.push_back({p.X, p.Y, p.Z});
+    }
+    WriteFile(dir / "tube.mdd", cache::Mdd(cached));
+    WriteFile(dir / "tube.mfs", "MDLFAB\n#SCALE 4\n#REDUCE 8191\ntube.lwo\n#ANIM Bend\n#CACHE tube.mdd\n");
+  }
+  std::vector<double> runs;
+  long peak = 0;
+  for (int run = 0; run < 5; run++) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = RunProgram(mdlfab, dir, {"tube.mfs"});
+    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (result.Status != 0) {
+      fprintf(stderr, "bench_reduce: mdlfab failed on the tube\n%s", result.Out.c_str());
+      return 1;
+    }
+    peak = std::max(peak, result.PeakKiB);
+  }
+  constexpr uint32_t TubePoints = 40000;
+  printf("tube: the whole run %.2f s (at most 5 s), peak memory %ld KiB, %.0f bytes a point (at most 1536)\n",
+         Median(runs), peak, peak * 1024.0 / TubePoints);
+
   if (std::string(argv[2]).empty() || !fs::exists(argv[2])) {
     printf("The rocket is left out: the shared real samples are not here\n");
   } else {
@@ -372,41 +408,14 @@ int main(int argc, char** argv) {
       if (target == 8191) printf("  largest/diagonal %.3f%% (below 1%%)\n", 100 * largest / diagonal);
     }
   }
-  // The tube: its base object and cache, and the whole run.
+
   std::vector<std::vector<uint32_t>> faces;
-  Frames frames = TubeFrames(faces);
-  std::vector<lwob::Point> base;
-  for (const ObjectPoint& p : frames[0]) base.push_back({p.X, p.Y, p.Z});
-  std::vector<std::pair<uint32_t, uint16_t>> tags;
-  for (uint32_t t = 0; t < faces.size(); t++) tags.push_back({t, 0});
-  WriteFile(dir / "tube.lwo", lwob::Lwo2Writer().Tags({"Tube"}).Layer(0).Points(base).Polygons(faces).PolygonTags(tags).Build());
-  cache::Frames cached;
-  for (size_t f = 1; f < frames.size(); f++) {
-    std::vector<lwob::Point>& points = cached.emplace_back();
-    for (const ObjectPoint& p : frames[f]) points.push_back({p.X, p.Y, p.Z});
-  }
-  WriteFile(dir / "tube.mdd", cache::Mdd(cached));
-  WriteFile(dir / "tube.mfs", "MDLFAB\n#SCALE 4\n#REDUCE 8191\ntube.lwo\n#ANIM Bend\n#CACHE tube.mdd\n");
-  std::vector<double> runs;
-  long peak = 0;
-  for (int run = 0; run < 5; run++) {
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult result = RunProgram(mdlfab, dir, {"tube.mfs"});
-    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (result.Status != 0) {
-      fprintf(stderr, "bench_reduce: mdlfab failed on the tube\n%s", result.Out.c_str());
-      return 1;
-    }
-    peak = std::max(peak, result.PeakKiB);
-  }
   Case tube = Load("tube", (dir / "tube.lwo").string());
-  tube.All = frames;
+  tube.All = TubeFrames(faces);
   SampleFrames samples;
-  for (size_t f = 0; f < frames.size(); f++) samples.Offer(static_cast<long>(f), frames[f]);
+  for (size_t f = 0; f < tube.All.size(); f++) samples.Offer(static_cast<long>(f), tube.All[f]);
   tube.Samples.clear();
   for (auto& [index, points] : samples.Frames) tube.Samples.push_back(points);
-  printf("tube: the whole run %.2f s (at most 5 s), peak memory %ld KiB, %.0f bytes a point (at most 1536)\n",
-         Median(runs), peak, peak * 1024.0 / tube.Points);
   Compare(tube, 8191, true);
   return 0;
 }

@@ -11,20 +11,34 @@
 
 namespace {
 
-using Quadric = std::array<double, 10>;  // xx xy xz xw yy yz yw zz zw ww
+// A point's error quadric in one frame, about the point's own position in
+// that frame: the error at offset x from it is x·Ax + 2b·x + c. About the
+// point its values stay small, so single precision keeps them well and 16
+// sample frames cost a point 640 bytes; every sum is made in double.
+template <typename T>
+struct QuadricOf {
+  T A[6] = {};  // xx xy xz yy yz zz
+  T B[3] = {};
+  T C = 0;
+};
+using Quadric = QuadricOf<float>;
 
-// The quadric of the plane n · p + d = 0, n of unit length, times weight.
-void AddPlane(Quadric& q, const Vec3& n, double d, double weight) {
-  const double v[4] = {n[0], n[1], n[2], d};
-  int k = 0;
-  for (int i = 0; i < 4; i++)
-    for (int j = i; j < 4; j++) q[k++] += weight * v[i] * v[j];
+template <typename T>
+double ErrorAt(const QuadricOf<T>& q, const Vec3& x) {
+  return double(q.A[0]) * x[0] * x[0] + 2 * double(q.A[1]) * x[0] * x[1] + 2 * double(q.A[2]) * x[0] * x[2] +
+         double(q.A[3]) * x[1] * x[1] + 2 * double(q.A[4]) * x[1] * x[2] + double(q.A[5]) * x[2] * x[2] +
+         2 * (double(q.B[0]) * x[0] + double(q.B[1]) * x[1] + double(q.B[2]) * x[2]) + double(q.C);
 }
 
-double ErrorAt(const Quadric& q, const Vec3& p) {
-  const double x = p[0], y = p[1], z = p[2];
-  return q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y + 2 * q[5] * y * z +
-         2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
+// Adds the plane through point on with unit normal n, times weight, to the
+// quadric about point at.
+void AddPlane(QuadricOf<double>& q, const Vec3& at, const Vec3& n, const Vec3& on, double weight) {
+  const double e = Dot(n, Minus(at, on));  // at's distance from the plane
+  int k = 0;
+  for (int i = 0; i < 3; i++)
+    for (int j = i; j < 3; j++) q.A[k++] += weight * n[i] * n[j];
+  for (int i = 0; i < 3; i++) q.B[i] += weight * e * n[i];
+  q.C += weight * e * e;
 }
 
 Vec3 Position(const ObjectPoint& p) {
@@ -50,6 +64,8 @@ struct PointKind {
   uint32_t Ends[2] = {};  // the welded points at the other ends of its two edges
 };
 
+using Edges = std::vector<std::pair<uint32_t, EdgeKind>>;  // other welded end, kind
+
 struct Triangle {
   uint32_t P[3];
   uint8_t U[3], V[3];
@@ -60,7 +76,7 @@ struct Triangle {
 class Reducer {
  public:
   Reducer(const BaseMesh& mesh, uint32_t pointCount, const std::vector<std::vector<ObjectPoint>>& frames)
-      : frames_(frames), count_(pointCount), head_(pointCount, None) {
+      : frames_(frames), count_(pointCount), head_(pointCount, None), marks_(pointCount), slots_(pointCount) {
     const size_t triangles = mesh.Triangles.size() / TriangleRecordSize;
     triangles_.resize(triangles);
     next_.assign(3 * triangles, None);
@@ -89,7 +105,8 @@ class Reducer {
   bool Run(uint32_t target) {
     best_.assign(count_, {INFINITY, None});
     place_.assign(count_, None);
-    for (uint32_t p = 0; p < count_; p++) Evaluate(p);
+    checked_.assign(count_, false);
+    for (uint32_t p = 0; p < count_; p++) Estimate(p);
     while (used_ > target || alive_ > MaxTriangles) {
       if (heap_.empty()) {
         // A point refused may be allowed now that the mesh around its
@@ -98,19 +115,23 @@ class Reducer {
         if (heap_.empty()) return false;
       }
       const uint32_t u = heap_.front();
+      if (!checked_[u]) {
+        Evaluate(u);
+        continue;
+      }
       const uint32_t v = best_[u].second;
-      if (!Allowed(u, v, KindOf(u))) {
+      Neighbours(u, changed_);
+      if (!Allowed(u, v, KindOf(u), changed_)) {
         Evaluate(u);
         continue;
       }
       // Of v's neighbours only those that were u's have triangles that
       // changed; the others' collapses can only have become refused, which
       // is found when one comes up. v itself is costed anew.
-      const std::vector<uint32_t> changed = Neighbours(u);
       Collapse(u, v);
-      Evaluate(v);
-      for (uint32_t p : changed)
-        if (p != v) Evaluate(p);
+      Estimate(v);
+      for (uint32_t p : changed_)
+        if (p != v) Estimate(p);
     }
     return true;
   }
@@ -182,15 +203,28 @@ class Reducer {
     return false;
   }
 
-  std::vector<uint32_t> Neighbours(uint32_t p) const {
-    std::vector<uint32_t> out;
+  // A fresh mark for the points met in one walk around a point.
+  uint32_t NextMark() const {
+    if (++mark_ == 0) {
+      std::fill(marks_.begin(), marks_.end(), 0);
+      mark_ = 1;
+    }
+    return mark_;
+  }
+
+  // The points that share a triangle with p, in the order met.
+  void Neighbours(uint32_t p, std::vector<uint32_t>& out) const {
+    out.clear();
+    const uint32_t mark = NextMark();
     ForTriangles(p, [&](uint32_t t, uint32_t k) {
-      out.push_back(triangles_[t].P[(k + 1) % 3]);
-      out.push_back(triangles_[t].P[(k + 2) % 3]);
+      for (uint32_t step : {1u, 2u}) {
+        const uint32_t x = triangles_[t].P[(k + step) % 3];
+        if (marks_[x] != mark) {
+          marks_[x] = mark;
+          out.push_back(x);
+        }
+      }
     });
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
   }
 
   // Points at one position in the base object count as one for the kinds
@@ -236,42 +270,49 @@ class Reducer {
 
   // The welded edges at point p's welded point, each with its kind: from
   // the live triangles at p and at its twins.
-  std::vector<std::pair<uint32_t, EdgeKind>> EdgesAt(uint32_t p) const {
+  void EdgesAt(uint32_t p, Edges& edges) const {
     const uint32_t w = welded_[p];
-    std::vector<std::pair<uint32_t, uint32_t>> ends;  // other welded end, triangle
+    ends_.clear();
+    const uint32_t mark = NextMark();
     uint32_t member = p;
     do {
       ForTriangles(member, [&](uint32_t t, uint32_t k) {
         for (uint32_t step : {1u, 2u}) {
           const uint32_t x = welded_[triangles_[t].P[(k + step) % 3]];
-          if (x != w) ends.push_back({x, t});
+          if (x == w) continue;
+          if (marks_[x] != mark) {
+            marks_[x] = mark;
+            slots_[x] = static_cast<uint32_t>(ends_.size());
+            ends_.push_back({x, 0, {t, None}});
+          }
+          EdgeEnd& end = ends_[slots_[x]];
+          if (end.Count < 2) end.Triangles[end.Count] = t;
+          end.Count++;
         }
       });
       member = twin_[member];
     } while (member != p);
-    std::sort(ends.begin(), ends.end());
-    std::vector<std::pair<uint32_t, EdgeKind>> edges;
-    for (size_t i = 0; i < ends.size();) {
-      size_t end = i + 1;
-      while (end < ends.size() && ends[end].first == ends[i].first) end++;
-      const uint32_t x = ends[i].first;
-      const size_t n = end - i;
-      const EdgeKind kind = n == 1   ? EdgeKind::Border
-                            : n >= 3 ? EdgeKind::NonManifold
-                                     : PairKind(triangles_[ends[i].second], triangles_[ends[i + 1].second], w, x);
-      edges.push_back({x, kind});
-      i = end;
+    edges.clear();
+    for (const EdgeEnd& end : ends_) {
+      const EdgeKind kind = end.Count == 1  ? EdgeKind::Border
+                            : end.Count >= 3 ? EdgeKind::NonManifold
+                                             : PairKind(triangles_[end.Triangles[0]], triangles_[end.Triangles[1]], w, end.Point);
+      edges.push_back({end.Point, kind});
     }
-    return edges;
   }
 
   PointKind KindOf(uint32_t p) const {
     PointKind kind;
-    std::vector<std::pair<uint32_t, EdgeKind>> special;
-    for (const auto& edge : EdgesAt(p))
-      if (edge.second != EdgeKind::Interior) special.push_back(edge);
-    if (special.empty()) return kind;
-    if (special.size() == 2 && special[0].second == special[1].second && IsSpecial(special[0].second)) {
+    EdgesAt(p, edges_);
+    std::pair<uint32_t, EdgeKind> special[2];
+    int count = 0;
+    for (const auto& edge : edges_)
+      if (edge.second != EdgeKind::Interior) {
+        if (count == 2 || !IsSpecial(edge.second)) return {PointKind::Fixed, {}};
+        special[count++] = edge;
+      }
+    if (count == 0) return kind;
+    if (count == 2 && special[0].second == special[1].second) {
       kind.Kind = PointKind::OfKind;
       kind.Ends[0] = special[0].first;
       kind.Ends[1] = special[1].first;
@@ -287,15 +328,21 @@ class Reducer {
   void MakeQuadrics() {
     const size_t frames = frames_.size();
     quadrics_.assign(count_ * frames, Quadric{});
+    std::vector<QuadricOf<double>> sums;
+    // The kind of each triangle's edge from corner k to the next.
     std::vector<EdgeKind> edgeKinds(3 * triangles_.size());
-    for (size_t t = 0; t < triangles_.size(); t++)
-      for (int k = 0; k < 3; k++) {
-        const uint32_t a = triangles_[t].P[k], b = triangles_[t].P[(k + 1) % 3];
-        for (const auto& edge : EdgesAt(a))
-          if (edge.first == welded_[b]) edgeKinds[3 * t + k] = edge.second;
-      }
+    for (uint32_t p = 0; p < count_; p++) {
+      if (head_[p] == None) continue;
+      EdgesAt(p, edges_);
+      ForTriangles(p, [&](uint32_t t, uint32_t k) {
+        const uint32_t next = welded_[triangles_[t].P[(k + 1) % 3]];
+        for (const auto& edge : edges_)
+          if (edge.first == next) edgeKinds[3 * t + k] = edge.second;
+      });
+    }
     for (size_t f = 0; f < frames; f++) {
       const std::vector<ObjectPoint>& points = frames_[f];
+      sums.assign(count_, {});
       for (size_t t = 0; t < triangles_.size(); t++) {
         const Triangle& tri = triangles_[t];
         const Vec3 p[3] = {Position(points[tri.P[0]]), Position(points[tri.P[1]]), Position(points[tri.P[2]])};
@@ -303,7 +350,7 @@ class Reducer {
         const double length = Length(normal);
         if (length == 0) continue;
         const Vec3 unit = {normal[0] / length, normal[1] / length, normal[2] / length};
-        for (int k = 0; k < 3; k++) AddPlane(QuadricOf(tri.P[k], f), unit, -Dot(unit, p[0]), length / 2);
+        for (int k = 0; k < 3; k++) AddPlane(sums[tri.P[k]], p[k], unit, p[0], length / 2);
         for (int k = 0; k < 3; k++) {
           if (!IsSpecial(edgeKinds[3 * t + k])) continue;
           const Vec3 along = Minus(p[(k + 1) % 3], p[k]);
@@ -311,29 +358,38 @@ class Reducer {
           const double size = Length(across);
           if (size == 0) continue;
           const Vec3 plane = {across[0] / size, across[1] / size, across[2] / size};
-          for (int end : {k, (k + 1) % 3})
-            AddPlane(QuadricOf(tri.P[end], f), plane, -Dot(plane, p[k]), Dot(along, along));
+          for (int end : {k, (k + 1) % 3}) AddPlane(sums[tri.P[end]], p[end], plane, p[k], Dot(along, along));
         }
       }
+      for (uint32_t p = 0; p < count_; p++) Store(sums[p], QuadricAt(p, f));
     }
   }
 
-  Quadric& QuadricOf(uint32_t p, size_t frame) { return quadrics_[p * frames_.size() + frame]; }
+  static void Store(const QuadricOf<double>& sum, Quadric& q) {
+    for (int k = 0; k < 6; k++) q.A[k] = static_cast<float>(sum.A[k]);
+    for (int k = 0; k < 3; k++) q.B[k] = static_cast<float>(sum.B[k]);
+    q.C = static_cast<float>(sum.C);
+  }
+
+  Quadric& QuadricAt(uint32_t p, size_t frame) { return quadrics_[p * frames_.size() + frame]; }
+
+  // From p to q in frame f.
+  Vec3 Offset(uint32_t p, uint32_t q, size_t f) const { return Minus(Position(frames_[f][q]), Position(frames_[f][p])); }
 
   double Cost(uint32_t u, uint32_t v) const {
     double cost = 0;
-    for (size_t f = 0; f < frames_.size(); f++)
-      cost += ErrorAt(quadrics_[u * frames_.size() + f], Position(frames_[f][v]));
+    for (size_t f = 0; f < frames_.size(); f++) cost += ErrorAt(quadrics_[u * frames_.size() + f], Offset(u, v, f));
     return cost;
   }
 
   // Whether u may move onto v: u interior or v along one of u's two edges;
   // no neighbour shared but the third corners of their triangles; and no
   // triangle that turns over in any sample frame.
-  bool Allowed(uint32_t u, uint32_t v, const PointKind& kind) const {
+  bool Allowed(uint32_t u, uint32_t v, const PointKind& kind, const std::vector<uint32_t>& neighbours) const {
     if (kind.Kind == PointKind::Fixed) return false;
     if (kind.Kind == PointKind::OfKind && welded_[v] != kind.Ends[0] && welded_[v] != kind.Ends[1]) return false;
-    std::vector<uint32_t> thirds;
+    std::vector<uint32_t>& thirds = thirds_;
+    thirds.clear();
     ForTriangles(u, [&](uint32_t t, uint32_t k) {
       const Triangle& tri = triangles_[t];
       const uint32_t a = tri.P[(k + 1) % 3], b = tri.P[(k + 2) % 3];
@@ -345,12 +401,15 @@ class Reducer {
     // Both looked for from u's side, whose triangles are few: v may have
     // many. No neighbour of u but the thirds may be v's; no triangle may
     // become one that v already has, as the faces of a tetrahedron would.
-    for (uint32_t w : Neighbours(u))
+    for (uint32_t w : neighbours)
       if (w != v && !std::binary_search(thirds.begin(), thirds.end(), w) && HasTriangleWith(w, v)) return false;
+    // Only thirds are v's neighbours now, so such a triangle has two.
     bool twice = false;
     ForTriangles(u, [&](uint32_t t, uint32_t k) {
       const uint32_t a = triangles_[t].P[(k + 1) % 3], b = triangles_[t].P[(k + 2) % 3];
-      if (a != v && b != v && !twice) twice = HasTriangleWith(a, v, b);
+      if (a != v && b != v && !twice && std::binary_search(thirds.begin(), thirds.end(), a) &&
+          std::binary_search(thirds.begin(), thirds.end(), b))
+        twice = HasTriangleWith(a, v, b);
     });
     if (twice) return false;
     bool turns = false;
@@ -377,29 +436,47 @@ class Reducer {
     const PointKind kind = head_[p] != None ? KindOf(p) : PointKind{PointKind::Fixed, {}};
     if (kind.Kind != PointKind::Fixed) {
       // A point of a kind moves only along its two edges.
-      std::vector<std::pair<double, uint32_t>> candidates;
-      for (uint32_t v : Neighbours(p))
+      Neighbours(p, neighbours_);
+      std::vector<std::pair<double, uint32_t>>& candidates = candidates_;
+      candidates.clear();
+      for (uint32_t v : neighbours_)
         if (kind.Kind == PointKind::Interior || welded_[v] == kind.Ends[0] || welded_[v] == kind.Ends[1])
           candidates.push_back({Cost(p, v), v});
       std::sort(candidates.begin(), candidates.end());
       for (const auto& candidate : candidates)
-        if (Allowed(p, candidate.second, kind)) {
+        if (Allowed(p, candidate.second, kind, neighbours_)) {
           best = candidate;
           break;
         }
     }
     best_[p] = best;
+    checked_[p] = true;
     if (best.second == None)
       Remove(p);
     else
       Place(p);
   }
 
+  // Queues point p by its cheapest collapse whether allowed or not, which
+  // no allowed one undercuts: p is looked at in full only when it comes up.
+  void Estimate(uint32_t p) {
+    if (head_[p] == None) {
+      Remove(p);
+      return;
+    }
+    Neighbours(p, neighbours_);
+    std::pair<double, uint32_t> best = {INFINITY, None};
+    for (uint32_t v : neighbours_) best = std::min(best, {Cost(p, v), v});
+    best_[p] = best;
+    checked_[p] = false;
+    Place(p);
+  }
+
   // The corner's texture coordinates when point u moves onto v: v's in the
   // triangle that has the edge u v, found from triangle t without crossing
   // any of u's special edges.
   std::pair<uint8_t, uint8_t> MovedCoordinates(uint32_t u, uint32_t v, uint32_t t,
-                                               const std::vector<std::pair<uint32_t, EdgeKind>>& edges) const {
+                                               const Edges& edges) const {
     auto special = [&](uint32_t x) {
       for (const auto& edge : edges)
         if (edge.first == welded_[x]) return edge.second != EdgeKind::Interior;
@@ -415,7 +492,10 @@ class Reducer {
       const Triangle& tri = triangles_[s];
       return tri.P[0] == x || tri.P[1] == x || tri.P[2] == x;
     };
-    std::vector<uint32_t> fan, reached = {t};
+    std::vector<uint32_t>& fan = fan_;
+    std::vector<uint32_t>& reached = reached_;
+    fan.clear();
+    reached.assign(1, t);
     ForTriangles(u, [&](uint32_t s, uint32_t) { fan.push_back(s); });
     for (size_t i = 0; i < reached.size(); i++) {
       const uint32_t s = reached[i];
@@ -438,7 +518,8 @@ class Reducer {
   }
 
   void Collapse(uint32_t u, uint32_t v) {
-    const std::vector<std::pair<uint32_t, EdgeKind>> edges = EdgesAt(u);
+    Edges edges;
+    EdgesAt(u, edges);
     std::vector<std::pair<uint32_t, int>> moved;  // triangle, corner
     std::vector<std::pair<uint8_t, uint8_t>> coordinates;
     std::vector<uint32_t> gone;
@@ -479,10 +560,19 @@ class Reducer {
       Link(3 * moved[i].first + k);
     }
     for (uint32_t p : changed) used_ += head_[p] != None;
+    // u's quadric moved to be about v, and added to v's.
     for (size_t f = 0; f < frames_.size(); f++) {
-      const Quadric& from = QuadricOf(u, f);
-      Quadric& to = QuadricOf(v, f);
-      for (int k = 0; k < 10; k++) to[k] += from[k];
+      const Quadric& from = QuadricAt(u, f);
+      Quadric& to = QuadricAt(v, f);
+      const Vec3 d = Offset(u, v, f);
+      QuadricOf<double> sum;
+      for (int k = 0; k < 6; k++) sum.A[k] = double(to.A[k]) + from.A[k];
+      const double a[3][3] = {{from.A[0], from.A[1], from.A[2]}, {from.A[1], from.A[3], from.A[4]},
+                              {from.A[2], from.A[4], from.A[5]}};
+      for (int i = 0; i < 3; i++)
+        sum.B[i] = double(to.B[i]) + from.B[i] + a[i][0] * d[0] + a[i][1] * d[1] + a[i][2] * d[2];
+      sum.C = double(to.C) + ErrorAt(from, d);
+      Store(sum, to);
     }
   }
 
@@ -544,9 +634,23 @@ class Reducer {
   std::vector<uint32_t> welded_, twin_;
   std::vector<Quadric> quadrics_;      // point by point, frame by frame
   std::vector<std::pair<double, uint32_t>> best_;
+  std::vector<bool> checked_;  // whether best_ is allowed, or only the cheapest
   std::vector<uint32_t> heap_, place_;
   uint32_t used_ = 0;
   size_t alive_ = 0;
+  // Scratch lists, kept so that the collapses allocate nothing.
+  struct EdgeEnd {
+    uint32_t Point, Count;   // the other welded end, and how many triangles have the edge
+    uint32_t Triangles[2];  // the first two
+  };
+  mutable std::vector<EdgeEnd> ends_;
+  mutable std::vector<uint32_t> marks_, slots_;  // by point: the walk that last met it, its end
+  mutable uint32_t mark_ = 0;
+  mutable std::vector<uint32_t> fan_, reached_;
+  mutable Edges edges_;
+  mutable std::vector<uint32_t> thirds_;
+  std::vector<uint32_t> neighbours_, changed_;
+  std::vector<std::pair<double, uint32_t>> candidates_;
 };
 
 }  // namespace

@@ -313,12 +313,12 @@ TEST(Reduce, SharedRocketFitsTheHighPrecisionFormat) {
   TempDir dir;
   RunResult run = Convert(dir, {"#REDUCE 8191", rocket.string()}, {"-t"});
   ASSERT_EQ(run.Status, 0) << run.Out;
-  EXPECT_NE(run.Out.find("\nReduced 15115 points to 8191 and 29190 triangles to 15801\n\nSurface Table\n"),
+  EXPECT_NE(run.Out.find("\nReduced 15115 points to 8191 and 29190 triangles to 15802\n\nSurface Table\n"),
             std::string::npos)
       << run.Out;
-  EXPECT_NE(run.Out.find("\n1 frames -- 8191 vertices and 15801 tris per frame\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\n1 frames -- 8191 vertices and 15802 tris per frame\n"), std::string::npos) << run.Out;
   const std::vector<DataTriangle> triangles = DataTriangles(ReadFile(dir / "s_d.3d"));
-  ASSERT_EQ(triangles.size(), 15801u);
+  ASSERT_EQ(triangles.size(), 15802u);
   std::vector<bool> used(8191);
   for (const DataTriangle& t : triangles)
     for (uint16_t corner : t.Corners) used.at(corner) = true;
@@ -329,7 +329,7 @@ TEST(Reduce, SharedRocketFitsTheHighPrecisionFormat) {
 // the run: the object is emptied while the mesh is being reduced.
 TEST(Reduce, ScriptChangedBetweenThePasses) {
   SKIP_FOR_WINDOWS_BUILD("the test changes a file while the program runs");
-  const Grid grid{200, 200};
+  const Grid grid{300, 300};
   TempDir dir;
   WriteFile(dir / "a.lwo", Object(grid.Flat(), grid.Triangles()));
   WriteFile(dir / "b.lwo", Object(grid.Flat(), grid.Triangles()));
