@@ -184,6 +184,12 @@ std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem)
     problem = "it cannot be decoded";
     return std::nullopt;
   }
+  // stb takes a BMP of no width.
+  if (width < 1 || height < 1) {
+    stbi_image_free(pixels);
+    problem = "its size is not positive";
+    return std::nullopt;
+  }
   Texture texture{width, height, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(width) * height * 4)};
   stbi_image_free(pixels);
   return texture;

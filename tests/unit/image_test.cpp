@@ -76,6 +76,8 @@ TEST(Image, SidesFromTheHeader) {
       {"a BMP too wide", Bmp(4097, 1, {}), "it is larger than 4096 pixels a side"},
       {"a BMP too high, top down", Bmp(56, -2556160, {}), "it is larger than 4096 pixels a side"},
       {"a BMP of the lowest height", Bmp(1, INT_MIN, {}), "it is larger than 4096 pixels a side"},
+      {"a BMP of no width", Bmp(0, 2, {}), "its size is not positive"},
+      {"a BMP of no height", Bmp(2, 0, {}), "its size is not positive"},
   };
   for (const Case& c : cases) {
     std::string problem;
