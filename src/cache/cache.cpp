@@ -12,14 +12,19 @@ PointCache::PointCache(const std::string& path) : path_(path) {
   // Scripts written on Windows name files with backslashes.
   file_ = OpenWindowsPath(path.c_str());
   if (!file_) FatalError("Can't open cache " + path + "!\n");
+  // No destructor runs for a cache that does not open.
+  auto fail = [&](const std::string& message) {
+    fclose(file_);
+    FatalError(message);
+  };
   uint8_t header[CacheHeaderSize];
   const int64_t length = GetFileLength(file_);
   const size_t size = length < 0 ? 0 : std::min<size_t>(sizeof header, length);
-  if (length < 0 || fread(header, 1, size, file_) != size) FatalError("Error reading cache " + path + "!\n");
+  if (length < 0 || fread(header, 1, size, file_) != size) fail("Error reading cache " + path + "!\n");
   position_ = size;
   const std::optional<CacheLayout> layout = IsPc2(header, size) ? Pc2Layout(header, size, length)
                                                                 : MddLayout(header, size, length);
-  if (!layout) FatalError("Cache " + path + " is damaged or no point cache!\n");
+  if (!layout) fail("Cache " + path + " is damaged or no point cache!\n");
   layout_ = *layout;
 }
 

@@ -3,6 +3,8 @@
 // the same process starts afresh.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "in_process.h"
 #include "lwo2_writer.h"
 
@@ -48,4 +50,25 @@ TEST(StoppedRuns, ScriptThatCannotBeReadStopsBeforeItsFirstLine) {
   EXPECT_EQ(run.Status, 255);
   run = RunInProcess(dir.Path(), {"missing.mfs"});
   EXPECT_EQ(run.Out, Banner + "Can't open scriptfile!\n\n");
+}
+
+// A stopped run leaves no file open behind it, whichever file stopped it.
+TEST(StoppedRuns, LeaveNoFileOpen) {
+  auto open = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+  TempDir dir;
+  WriteFile(dir / "a.lwo", Tetrahedron());
+  WriteFile(dir / "bad.lwo", "FORM");
+  WriteFile(dir / "c.mdd", "damaged");
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.lwo\n#CACHE c.mdd\n", "Cache c.mdd is damaged or no point cache!\n\n"},
+      {"a.lwo\nbad.lwo\n", "\n\n"},
+  };
+  for (const auto& [script, ending] : cases) {
+    WriteFile(dir / "s.mfs", std::string("MDLFAB\n") + script);
+    const auto before = open();
+    RunResult run = RunInProcess(dir.Path(), {"s.mfs"});
+    EXPECT_EQ(run.Status, 255) << script;
+    EXPECT_TRUE(run.Out.ends_with(ending)) << run.Out;
+    EXPECT_EQ(open(), before) << script;
+  }
 }
