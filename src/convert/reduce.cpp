@@ -98,7 +98,6 @@ class Reducer {
   }
 
   uint32_t Used() const { return used_; }
-  size_t AliveTriangles() const { return alive_; }
 
   // Collapses until at most target points and MaxTriangles triangles are
   // used; false when no collapse is allowed before.
