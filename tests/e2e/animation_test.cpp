@@ -39,10 +39,7 @@ std::string Outputs(const TempDir& dir) {
 RunResult Convert(const TempDir& dir, const std::vector<std::string>& lines, const std::vector<std::string>& options = {},
                   const Bytes& base = Shape(Rest)) {
   WriteFile(dir / "base.lwo", base);
-  WriteFile(dir / "s.mfs", Script(lines));
-  std::vector<std::string> args = options;
-  args.push_back("s.mfs");
-  return RunMdlfab(dir, args);
+  return ConvertLines(dir, lines, options);
 }
 
 // The same model made of an object per frame.

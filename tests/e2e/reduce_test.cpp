@@ -85,13 +85,6 @@ std::set<std::array<float, 3>> PositionsOf(const std::vector<Point>& points) {
   return positions;
 }
 
-RunResult Convert(const TempDir& dir, const std::vector<std::string>& lines, const std::vector<std::string>& options = {}) {
-  WriteFile(dir / "s.mfs", Script(lines));
-  std::vector<std::string> args = options;
-  args.push_back("s.mfs");
-  return RunMdlfab(dir, args);
-}
-
 }  // namespace
 
 // A flat grid has no error to give: it reduces to its four corners and two
@@ -100,7 +93,7 @@ TEST(Reduce, FlatGridToItsCorners) {
   TempDir dir;
   const Grid grid{10, 10};
   WriteFile(dir / "a.lwo", Object(grid.Flat(), grid.Triangles()));
-  RunResult run = Convert(dir, {"#REDUCE 4", "a.lwo"});
+  RunResult run = ConvertLines(dir, {"#REDUCE 4", "a.lwo"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   EXPECT_NE(run.Out.find("Converting a.lwo as frame 0...\nReduced 121 points to 4 and 200 triangles to 2\n\nSurface Table"),
             std::string::npos)
@@ -135,7 +128,7 @@ TEST(Reduce, ClosedShapeStaysClosed) {
   }
   TempDir dir;
   WriteFile(dir / "a.lwo", Object(points, triangles));
-  RunResult run = Convert(dir, {"#REDUCE 20", "a.lwo"});
+  RunResult run = ConvertLines(dir, {"#REDUCE 20", "a.lwo"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   const Model model = ReadModel(dir);
   EXPECT_LE(model.Frames[0].size(), 20u);
@@ -181,7 +174,7 @@ TEST(Reduce, SurfaceBordersAndSeamsStay) {
   for (const auto& [what, object] : {std::pair<const char*, Bytes>{"surfaces", surfaces}, {"seam", seam}}) {
     TempDir dir;
     WriteFile(dir / "a.lwo", object);
-    RunResult run = Convert(dir, {"#REDUCE 6", "a.lwo"});
+    RunResult run = ConvertLines(dir, {"#REDUCE 6", "a.lwo"});
     ASSERT_EQ(run.Status, 0) << what << run.Out;
     const Model model = ReadModel(dir);
     EXPECT_EQ(PositionsOf(model.Frames[0]),
@@ -216,7 +209,7 @@ TEST(Reduce, JointThatBendsInOneFrameStays) {
     WriteFile(dir / "a.lwo", Object(flat, strip.Triangles()));
     const cache::Frames frames = {flat, bends ? bent : flat, flat};
     WriteFile(dir / "c.mdd", cache::Mdd(frames));
-    RunResult run = Convert(dir, {"#REDUCE 6", "a.lwo", "#ANIM Bend", "#CACHE c.mdd"});
+    RunResult run = ConvertLines(dir, {"#REDUCE 6", "a.lwo", "#ANIM Bend", "#CACHE c.mdd"});
     ASSERT_EQ(run.Status, 0) << run.Out;
     // The second pass tells nothing.
     EXPECT_NE(run.Out.find("Converting a.lwo as frame 0...\nConverting c.mdd frame 0 as frame 1...\n"
@@ -248,10 +241,10 @@ TEST(Reduce, WithinTheTargetAndBeyondReach) {
   {
     TempDir dir;
     WriteFile(dir / "a.lwo", Object(grid.Flat(), grid.Triangles()));
-    ASSERT_EQ(Convert(dir, {"a.lwo"}).Status, 0);
+    ASSERT_EQ(ConvertLines(dir, {"a.lwo"}).Status, 0);
     const std::string without = ReadFile(dir / "s_d.3d") + ReadFile(dir / "s_a.3d") + ReadFile(dir / "s.uc");
     for (const char* target : {"25", "8191"}) {
-      RunResult run = Convert(dir, {std::string("#REDUCE ") + target, "a.lwo"});
+      RunResult run = ConvertLines(dir, {std::string("#REDUCE ") + target, "a.lwo"});
       ASSERT_EQ(run.Status, 0) << run.Out;
       EXPECT_EQ(run.Out.find("Reduced"), std::string::npos) << run.Out;
       EXPECT_EQ(ReadFile(dir / "s_d.3d") + ReadFile(dir / "s_a.3d") + ReadFile(dir / "s.uc"), without) << target;
@@ -279,7 +272,7 @@ TEST(Reduce, WithinTheTargetAndBeyondReach) {
     TempDir dir;
     WriteFile(dir / "a.lwo", Object(grid.Flat(), grid.Triangles()));
     WriteFile(dir / "t.lwo", Object(tetrahedron, faces));
-    RunResult run = Convert(dir, c.Lines, c.Options);
+    RunResult run = ConvertLines(dir, c.Lines, c.Options);
     EXPECT_EQ(run.Status, 255) << c.Lines[0];
     EXPECT_TRUE(run.Out.ends_with(c.Message + "\n")) << c.Lines[0] << run.Out;
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.lwo", "s.mfs", "t.lwo"})) << c.Lines[0];
@@ -287,7 +280,7 @@ TEST(Reduce, WithinTheTargetAndBeyondReach) {
   // 8192 fits the packed format.
   TempDir dir;
   WriteFile(dir / "a.lwo", Object(grid.Flat(), grid.Triangles()));
-  EXPECT_EQ(Convert(dir, {"#REDUCE 8192", "a.lwo"}, {"-p"}).Status, 0);
+  EXPECT_EQ(ConvertLines(dir, {"#REDUCE 8192", "a.lwo"}, {"-p"}).Status, 0);
 }
 
 // Objects beyond the vertex format are read up to #REDUCE's own limit.
@@ -296,12 +289,12 @@ TEST(Reduce, LimitsOfTheObjects) {
   std::vector<Point> points(262144, Point{0, 0, 0});
   for (size_t i = 0; i < points.size(); i++) points[i] = {float(i % 512), float(i / 512), 0};
   WriteFile(dir / "a.lwo", Object(points, {{0, 1, 512}}));
-  RunResult run = Convert(dir, {"#REDUCE 100", "a.lwo"});
+  RunResult run = ConvertLines(dir, {"#REDUCE 100", "a.lwo"});
   EXPECT_EQ(run.Status, 255);
   EXPECT_TRUE(run.Out.ends_with("UnrealLoadLWO: Too many vertices - #REDUCE takes at most 262143!\n\n")) << run.Out;
   points.pop_back();
   WriteFile(dir / "a.lwo", Object(points, {{0, 1, 512}, {1, 513, 512}}));
-  run = Convert(dir, {"#REDUCE 100", "a.lwo"});
+  run = ConvertLines(dir, {"#REDUCE 100", "a.lwo"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   EXPECT_NE(run.Out.find("Reduced 262143 points to 4 and 2 triangles to 2\n"), std::string::npos) << run.Out;
 }
@@ -311,7 +304,7 @@ TEST(Reduce, SharedRocketFitsTheHighPrecisionFormat) {
   const fs::path rocket = RealData("reduce/onthez_rocket.lwo");
   SKIP_WITHOUT_REAL_DATA(rocket);
   TempDir dir;
-  RunResult run = Convert(dir, {"#REDUCE 8191", rocket.string()}, {"-t"});
+  RunResult run = ConvertLines(dir, {"#REDUCE 8191", rocket.string()}, {"-t"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   EXPECT_NE(run.Out.find("\nReduced 15115 points to 8191 and 29190 triangles to 15802\n\nSurface Table\n"),
             std::string::npos)

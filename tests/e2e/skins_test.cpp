@@ -54,13 +54,6 @@ std::string AfterTable(const RunResult& run) {
   return run.Out.substr(start, run.Out.find("\n\n", start) + 1 - start);
 }
 
-RunResult Convert(const TempDir& dir, const std::vector<std::string>& lines, const std::vector<std::string>& options = {}) {
-  WriteFile(dir / "s.mfs", Script(lines));
-  std::vector<std::string> args = options;
-  args.push_back("s.mfs");
-  return RunMdlfab(dir, args);
-}
-
 }  // namespace
 
 // Beyond 16 surfaces, surfaces of one texture name and attribute byte share
@@ -74,7 +67,7 @@ TEST(Slots, SurfacesShareBeyondSixteen) {
     names.insert(names.end(), {"Q_DD", "Wood1", "Wood2", "Wood_DD"});
     images.insert(images.end(), {"NULL", "C:\\Art\\Wood.pcx", "Wood.bmp", "Wood.pcx"});
     WriteFile(dir / "a.lwo", LwobSurfaces(names, images));
-    RunResult run = Convert(dir, {"a.lwo"});
+    RunResult run = ConvertLines(dir, {"a.lwo"});
     ASSERT_EQ(run.Status, 0) << run.Out;
     EXPECT_EQ(AfterTable(run),
               "00  (null)                         \n"
@@ -94,7 +87,7 @@ TEST(Slots, SurfacesShareBeyondSixteen) {
     TempDir dir;
     const std::vector<std::string> names(16, "P");
     WriteFile(dir / "a.lwo", LwobSurfaces(names, std::vector<std::string>(16, "NULL")));
-    RunResult run = Convert(dir, {"a.lwo"});
+    RunResult run = ConvertLines(dir, {"a.lwo"});
     ASSERT_EQ(run.Status, 0) << run.Out;
     EXPECT_EQ(run.Out.find("share"), std::string::npos) << run.Out;
     for (int j = 0; j < 16; j++) EXPECT_EQ(Slots(ReadFile(dir / "s_d.3d"))[j].first, j);
@@ -151,7 +144,7 @@ TEST(ColourSkin, PaintsPlainSurfaces) {
   for (const auto& [format, object] : objects) {
     TempDir dir;
     WriteFile(dir / "a.lwo", object);
-    RunResult run = Convert(dir, {"#COLORSKIN Paint", "a.lwo"});
+    RunResult run = ConvertLines(dir, {"#COLORSKIN Paint", "a.lwo"});
     ASSERT_EQ(run.Status, 0) << format << run.Out;
     EXPECT_EQ(AfterTable(run),
               "00  Paint                          \n"
@@ -189,7 +182,7 @@ TEST(ColourSkin, LimitsAndBadLines) {
   {
     TempDir dir;
     WriteFile(dir / "a.lwo", colours(255));
-    RunResult run = Convert(dir, {"#COLORSKIN Paint", "a.lwo"});
+    RunResult run = ConvertLines(dir, {"#COLORSKIN Paint", "a.lwo"});
     ASSERT_EQ(run.Status, 0) << run.Out;
     EXPECT_NE(run.Out.find("Colour skin Paint.pcx: 255 colours for 255 surfaces\n"), std::string::npos) << run.Out;
     const std::optional<pcx::Decoded> skin = pcx::Decode(ReadFile(dir / "Paint.pcx"));
@@ -216,7 +209,7 @@ TEST(ColourSkin, LimitsAndBadLines) {
   for (const Case& c : cases) {
     TempDir dir;
     WriteFile(dir / "a.lwo", c.Object);
-    RunResult run = Convert(dir, c.Lines);
+    RunResult run = ConvertLines(dir, c.Lines);
     EXPECT_EQ(run.Status, 255) << c.Lines[0];
     EXPECT_TRUE(run.Out.ends_with(c.Message + "\n")) << c.Lines[0] << run.Out;
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.lwo", "s.mfs"})) << c.Lines[0];
@@ -226,7 +219,7 @@ TEST(ColourSkin, LimitsAndBadLines) {
     // no slot.
     TempDir dir;
     WriteFile(dir / "a.lwo", Writer().Points(Corners).Surfaces({"A"}).Triangles({{0, 1, 2, 1}}).Build());
-    RunResult run = Convert(dir, {"#COLORSKIN Paint", "a.lwo"});
+    RunResult run = ConvertLines(dir, {"#COLORSKIN Paint", "a.lwo"});
     ASSERT_EQ(run.Status, 0) << run.Out;
     EXPECT_EQ(AfterTable(run),
               "00  (null)                         \n"
@@ -295,7 +288,7 @@ TEST(Skins, ImagesBecomeSkins) {
   std::vector<std::string> names, images;
   for (const auto& [name, image] : surfaces) names.push_back(name), images.push_back(image);
   WriteFile(art / "crate.lwo", LwobSurfaces(names, images));
-  RunResult run = Convert(dir, {"#SKINS", "content/Objects/art/crate.lwo"});
+  RunResult run = ConvertLines(dir, {"#SKINS", "content/Objects/art/crate.lwo"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   const std::string found = "content/Objects/art/";
   EXPECT_EQ(Between(run.Out, "Skin beside", "\n\n"),
@@ -341,18 +334,18 @@ TEST(Skins, FailedRunKeepsTheOldSkins) {
   WriteFile(dir / "wood.bmp", Bmp(2, 2, Ramp(4)));
   WriteFile(dir / "Paint.pcx", std::string("old paint"));
   WriteFile(dir / "a.lwo", LwobSurfaces({"Wood", "Plain"}, {"wood.bmp", "NULL"}));
-  ASSERT_EQ(Convert(dir, {"#SKINS", "#COLORSKIN Paint", "a.lwo"}).Status, 0);
+  ASSERT_EQ(ConvertLines(dir, {"#SKINS", "#COLORSKIN Paint", "a.lwo"}).Status, 0);
   const std::string wood = ReadFile(dir / "wood.pcx"), paint = ReadFile(dir / "Paint.pcx");
   EXPECT_NE(paint, "old paint");
   WriteFile(dir / "wood.pcx", std::string("old wood"));
   WriteFile(dir / "Paint.pcx", std::string("old paint"));
-  RunResult run = Convert(dir, {"#SKINS", "#COLORSKIN Paint", "a.lwo", "gone.lwo"});
+  RunResult run = ConvertLines(dir, {"#SKINS", "#COLORSKIN Paint", "a.lwo", "gone.lwo"});
   EXPECT_EQ(run.Status, 255) << run.Out;
   EXPECT_EQ(ReadFile(dir / "wood.pcx"), "old wood");
   EXPECT_EQ(ReadFile(dir / "Paint.pcx"), "old paint");
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"Paint.pcx", "a.lwo", "s.mfs", "s.uc", "s_a.3d", "s_d.3d",
                                                              "wood.bmp", "wood.pcx"}));
-  ASSERT_EQ(Convert(dir, {"#SKINS", "#COLORSKIN Paint", "a.lwo"}).Status, 0);
+  ASSERT_EQ(ConvertLines(dir, {"#SKINS", "#COLORSKIN Paint", "a.lwo"}).Status, 0);
   EXPECT_EQ(ReadFile(dir / "wood.pcx"), wood);
   EXPECT_EQ(ReadFile(dir / "Paint.pcx"), paint);
 }
@@ -369,14 +362,14 @@ TEST(Skins, LinesOfTheirOwn) {
   for (const Case& c : cases) {
     TempDir dir;
     WriteFile(dir / "a.lwo", LwobSurfaces({"A"}, {}));
-    RunResult run = Convert(dir, c.Lines);
+    RunResult run = ConvertLines(dir, c.Lines);
     EXPECT_EQ(run.Status, 255) << c.Lines[0];
     EXPECT_TRUE(run.Out.ends_with(c.Message + "\n")) << run.Out;
   }
   // Blanks and tabs after the keyword are fine.
   TempDir dir;
   WriteFile(dir / "a.lwo", LwobSurfaces({"A"}, {}));
-  EXPECT_EQ(Convert(dir, {"#SKINS \t ", "a.lwo"}).Status, 0);
+  EXPECT_EQ(ConvertLines(dir, {"#SKINS \t ", "a.lwo"}).Status, 0);
 }
 
 // The shared swing set: 19 surfaces, 16 painted, in 3 slots; with -t it
@@ -385,7 +378,7 @@ TEST(Skins, SharedSwingSet) {
   const fs::path swing = RealData("many_surfaces/swingSet.lwo");
   if (swing.empty()) GTEST_SKIP() << "the shared real samples (" MDLFAB_REALDATA ") are not here";
   TempDir dir;
-  RunResult run = Convert(dir, {"#SCALE 0.5", "#COLORSKIN Paint", "#SKINS", "#REDUCE 8191", swing.string()}, {"-t"});
+  RunResult run = ConvertLines(dir, {"#SCALE 0.5", "#COLORSKIN Paint", "#SKINS", "#REDUCE 8191", swing.string()}, {"-t"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   for (const char* line : {"Reduced 62006 points to 8191 and 125742 triangles to ",
                            "Colour skin Paint.pcx: 12 colours for 16 surfaces\n",

@@ -134,6 +134,15 @@ inline std::string Script(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Writes the lines as the script s.mfs in dir and converts it with the options.
+inline RunResult ConvertLines(const TempDir& dir, const std::vector<std::string>& lines,
+                              const std::vector<std::string>& options = {}) {
+  WriteFile(dir / "s.mfs", Script(lines));
+  std::vector<std::string> args = options;
+  args.push_back("s.mfs");
+  return RunMdlfab(dir, args);
+}
+
 // The text between the first occurrence of from and the next of to, from included.
 inline std::string Between(const std::string& text, const std::string& from, const std::string& to) {
   size_t start = text.find(from);
