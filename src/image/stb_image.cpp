@@ -160,13 +160,71 @@ bool TgaWhole(std::string_view bytes) {
   return bytes.size() >= 18 + ByteAt(bytes, 0) + map + pixels;
 }
 
+// Whether a BMP of 1, 4 or 8 bits a pixel has a palette, as stb counts it
+// from the pixels' offset, and no pixel beyond it. Debian's stb takes a
+// count below 1 and looks colours up in a palette it never filled.
+bool BmpPaletteSound(std::string_view bytes) {
+  if (ByteAt(bytes, 0) != 'B' || ByteAt(bytes, 1) != 'M') return true;
+  auto number = [&](size_t at, int size) {
+    uint32_t value = 0;
+    for (int k = size - 1; k >= 0; k--) value = value << 8 | ByteAt(bytes, at + k);
+    return value;
+  };
+  const int64_t offset = static_cast<int32_t>(number(10, 4)), header = number(14, 4);
+  const bool os2 = header == 12;
+  const int64_t width = os2 ? number(18, 2) : static_cast<int32_t>(number(18, 4));
+  const int64_t height = os2 ? number(20, 2) : static_cast<int32_t>(number(22, 4));
+  const int bits = static_cast<int>(number(os2 ? 24 : 28, 2));
+  if (bits != 1 && bits != 4 && bits != 8) return true;
+  const int64_t colours = os2 ? (offset - 14 - 24) / 3 : (offset - 14 - header) >> 2;
+  if (colours < 1) return false;
+  if (colours >= (1 << bits) || width < 1 || width > MaxTextureSide || std::abs(height) > MaxTextureSide) return true;
+  // Rows of pixels from the offset, each padded to 4 bytes; stb reads 0
+  // past the end, colour 0, which the palette has.
+  const int64_t row = (width * bits + 7) / 8, stride = (row + 3) / 4 * 4;
+  for (int64_t y = 0; y < std::abs(height); y++)
+    for (int64_t x = 0; x < width; x++) {
+      const int64_t at = offset + y * stride + x * bits / 8;
+      if (at >= static_cast<int64_t>(bytes.size())) return true;
+      const int shift = 8 - bits - static_cast<int>(x * bits % 8);
+      if ((ByteAt(bytes, at) >> shift & ((1 << bits) - 1)) >= colours) return false;
+    }
+  return true;
+}
+
+// A PNG whose palette is shorter than 256 colours, with it made that long
+// in black, or none. Debian's stb looks a pixel beyond the palette up in
+// colours it never filled; it checks no chunk's CRC, so the one of the
+// longer palette is left as it was.
+std::optional<std::string> PngWithFullPalette(std::string_view bytes) {
+  if (!bytes.starts_with("\x89PNG\r\n\x1a\n")) return std::nullopt;
+  for (size_t at = 8; at + 8 <= bytes.size();) {
+    const uint64_t length = uint64_t{ByteAt(bytes, at)} << 24 | ByteAt(bytes, at + 1) << 16 |
+                            ByteAt(bytes, at + 2) << 8 | ByteAt(bytes, at + 3);
+    if (bytes.substr(at + 4, 4) == "PLTE") {
+      if (length >= 768 || length % 3 != 0 || at + 8 + length > bytes.size()) return std::nullopt;
+      std::string padded(bytes.substr(0, at));
+      padded += std::string("\0\0\x03\0PLTE", 8);
+      padded += bytes.substr(at + 8, length);
+      padded.append(768 - length, '\0');
+      padded += bytes.substr(at + 8 + length);
+      return padded;
+    }
+    if (bytes.substr(at + 4, 4) == "IDAT") return std::nullopt;  // stb refuses a palette after the pixels
+    at += 12 + length;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Texture> DecodeImage(std::string_view bytes, std::string& problem) {
+  const std::optional<std::string> png = PngWithFullPalette(bytes);
+  if (png) bytes = *png;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
   int width = 0, height = 0, channels = 0;
-  if (!JpegSound(bytes) || !stbi_info_from_memory(data, size, &width, &height, &channels)) {
+  if (!JpegSound(bytes) || !BmpPaletteSound(bytes) || !stbi_info_from_memory(data, size, &width, &height, &channels)) {
     problem = "it cannot be decoded";
     return std::nullopt;
   }

@@ -26,6 +26,58 @@ std::string Bmp(int width, int height, const std::vector<Rgb>& pixels) {
          Le16({1, 24}) + Le32({0, rowBytes, 2835, 2835, 0, 0}) + rows;
 }
 
+std::string PaletteBmp(int width, int bits, const std::vector<Rgb>& palette, const std::vector<uint8_t>& indices) {
+  const size_t height = indices.size() / width;
+  std::string rows;
+  for (size_t row = height; row-- > 0;) {
+    std::string line((width * bits + 7) / 8, '\0');
+    for (int x = 0; x < width; ++x)
+      line[x * bits / 8] = static_cast<char>(line[x * bits / 8] | indices[row * width + x] << (8 - bits - x * bits % 8));
+    rows += line;
+    while (rows.size() % 4) rows += '\0';
+  }
+  std::string colours;
+  for (const Rgb& c : palette) colours += std::string{static_cast<char>(c[2]), static_cast<char>(c[1]), static_cast<char>(c[0]), 0};
+  const auto start = static_cast<uint32_t>(54 + colours.size()), rowBytes = static_cast<uint32_t>(rows.size());
+  return "BM" + Le32({start + rowBytes, 0, start, 40, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) +
+         Le16({1, bits}) + Le32({0, rowBytes, 2835, 2835, static_cast<uint32_t>(palette.size()), 0}) + colours + rows;
+}
+
+static std::string Be32(uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+// A PNG chunk: its length, type, data and CRC-32 of type and data.
+static std::string PngChunk(const std::string& type, const std::string& data) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (char byte : type + data) {
+    crc ^= static_cast<uint8_t>(byte);
+    for (int bit = 0; bit < 8; bit++) crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320 : 0);
+  }
+  return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(~crc);
+}
+
+std::string PalettePng(int width, const std::vector<Rgb>& palette, const std::vector<uint8_t>& indices) {
+  const auto height = static_cast<uint32_t>(indices.size() / width);
+  std::string rows;
+  for (uint32_t row = 0; row < height; row++)
+    rows += '\0' + std::string(indices.begin() + row * width, indices.begin() + (row + 1) * width);
+  // A zlib stream of one stored block, then the Adler-32 of the rows.
+  uint32_t a = 1, b = 0;
+  for (char byte : rows) {
+    a = (a + static_cast<uint8_t>(byte)) % 65521;
+    b = (b + a) % 65521;
+  }
+  const auto size = static_cast<uint16_t>(rows.size());
+  const std::string zlib = std::string("\x78\x01\x01", 3) + Le16({size, static_cast<uint16_t>(~size)}) + rows + Be32(b << 16 | a);
+  std::string colours;
+  for (const Rgb& c : palette) colours += std::string{static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])};
+  return "\x89PNG\r\n\x1a\n" +
+         PngChunk("IHDR", Be32(static_cast<uint32_t>(width)) + Be32(height) + std::string("\x08\x03\0\0\0", 5)) +
+         PngChunk("PLTE", colours) + PngChunk("IDAT", zlib) + PngChunk("IEND", "");
+}
+
 std::string Tga(int width, int height, const std::vector<Rgb>& pixels) {
   // No image id or colour map, true colour; 24 bits a pixel, rows bottom up.
   return std::string("\0\0\2", 3) + std::string(9, '\0') + Le16({width, height}) + "\x18" + '\0' +

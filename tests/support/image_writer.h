@@ -14,6 +14,12 @@ using Rgb = std::array<uint8_t, 3>;
 // down. The header's height may promise more rows than follow.
 std::string Bmp(int width, int height, const std::vector<Rgb>& pixels);
 std::string Tga(int width, int height, const std::vector<Rgb>& pixels);
+// A BMP of 1, 4 or 8 bits a pixel: its palette, then rows of indices (top
+// to bottom), stored bottom up.
+std::string PaletteBmp(int width, int bits, const std::vector<Rgb>& palette, const std::vector<uint8_t>& indices);
+// A PNG of 8-bit palette indices, rows top to bottom, its pixels stored
+// without compression.
+std::string PalettePng(int width, const std::vector<Rgb>& palette, const std::vector<uint8_t>& indices);
 // A 32-bit TGA: each pixel's alpha beside its colour.
 using Rgba = std::array<uint8_t, 4>;
 std::string Tga32(int width, int height, const std::vector<Rgba>& pixels);

@@ -93,3 +93,54 @@ TEST(Image, SidesFromTheHeader) {
     EXPECT_EQ(texture->Texels, texels) << c.What;
   }
 }
+
+// Debian's stb looks a palette BMP's colours up in a palette that it fills
+// only as far as the file gives it, counted from where the pixels start.
+TEST(Image, BmpPalettes) {
+  const std::vector<Rgb> two = {{0, 0, 0}, {255, 255, 255}}, one = {{9, 9, 9}};
+  const std::vector<uint8_t> pixels = {0, 1, 1, 0, 1, 0, 0, 1, 1};
+  struct Case {
+    const char* What;
+    int Bits;
+    std::vector<Rgb> Palette;
+    std::vector<uint8_t> Pixels;
+    bool Decodes;
+  };
+  const Case cases[] = {
+      {"1 bit a pixel", 1, two, pixels, true},
+      {"4 bits, a palette of 2", 4, two, pixels, true},
+      {"8 bits, a palette of 2", 8, two, pixels, true},
+      {"8 bits, a pixel beyond the palette", 8, two, {0, 1, 2, 0, 1, 0, 0, 1, 1}, false},
+      {"4 bits, a pixel beyond the palette", 4, two, {0, 1, 1, 0, 1, 0, 0, 1, 15}, false},
+      {"1 bit, a palette of 1 and a pixel beyond it", 1, one, pixels, false},
+      {"1 bit, a palette of 1, every pixel within it", 1, one, std::vector<uint8_t>(9, 0), true},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    const std::optional<Texture> texture = DecodeImage(PaletteBmp(3, c.Bits, c.Palette, c.Pixels), problem);
+    ASSERT_EQ(texture.has_value(), c.Decodes) << c.What << ": " << problem;
+    if (!texture) {
+      EXPECT_EQ(problem, "it cannot be decoded") << c.What;
+      continue;
+    }
+    ASSERT_EQ(texture->Texels.size(), 9u * 4) << c.What;
+    for (size_t i = 0; i < 9; i++)
+      EXPECT_EQ(texture->Texels[4 * i], c.Palette[c.Pixels[i]][0]) << c.What << ", pixel " << i;
+  }
+  // Pixels said to start at 0 leave fewer than no colours.
+  std::string before = PaletteBmp(3, 1, two, pixels);
+  before.replace(10, 4, std::string(4, '\0'));
+  std::string problem;
+  EXPECT_FALSE(DecodeImage(before, problem));
+  EXPECT_EQ(problem, "it cannot be decoded");
+}
+
+// Debian's stb fills a PNG's palette only as far as its PLTE chunk goes;
+// the reader makes every palette 256 colours long, the rest black.
+TEST(Image, PngPixelsBeyondThePalette) {
+  const std::vector<Rgb> two = {{10, 20, 30}, {40, 50, 60}};
+  std::string problem;
+  const std::optional<Texture> texture = DecodeImage(PalettePng(2, two, {0, 1, 200, 255}), problem);
+  ASSERT_TRUE(texture) << problem;
+  EXPECT_EQ(texture->Texels, (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
+}
